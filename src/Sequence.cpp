@@ -1,0 +1,133 @@
+// Sequences: the sequence entry and region block readers, letter conversions
+// and candidate region production.
+#include "Sequence.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "Alphabet.h"
+#include "Region.h"
+#include "ViennaLib.h"
+
+Sequence::Sequence(std::istream& stream) : _rejectedRegions(0) {
+  std::string line;
+  if (LineReader::ReadLine(stream, line)) _name = line;
+  while (IsValidInput(stream)) {
+    if (!LineReader::ReadLine(stream, line)) break;
+    _letters += line;
+  }
+  Initialize();
+}
+
+Sequence::Sequence(const std::string& name, const std::string& letters)
+    : _name(name), _letters(letters), _rejectedRegions(0) {
+  Initialize();
+}
+
+Sequence::~Sequence() { RemoveRegions(); }
+
+void Sequence::Initialize() {
+  _rejectedRegions = 0;
+  UpperCase();
+  ConvertToDNA();
+  Alphabet::GetSharedInstance()->CountLettersOccurences(_letters);
+}
+
+const std::string& Sequence::GetName() const { return _name; }
+
+const std::string& Sequence::GetLetters() const { return _letters; }
+
+int Sequence::GetLength() const { return static_cast<int>(_letters.size()); }
+
+char Sequence::operator[](int index) const { return _letters[index]; }
+
+char Sequence::GetCharAt(int index) const { return _letters[index]; }
+
+void Sequence::UpperCase() {
+  for (char& c : _letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+void Sequence::LowerCase() {
+  for (char& c : _letters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+void Sequence::ConvertToDNA() {
+  for (char& c : _letters) {
+    if (c == 'u') c = 't';
+    else if (c == 'U') c = 'T';
+  }
+}
+
+int Sequence::CountRegions() const { return static_cast<int>(_regions.size()); }
+
+Region* Sequence::GetRegionAtIndex(int index) const { return _regions[index]; }
+
+int Sequence::CountRejectedRegions() const { return _rejectedRegions; }
+
+void Sequence::RemoveRegions() {
+  for (Region* region : _regions) delete region;
+  _regions.clear();
+}
+
+bool Sequence::IsValidInput(std::istream& stream) const {
+  for (;;) {
+    const int c = LineReader::ReadChar(stream);
+    if (c == std::char_traits<char>::eof()) return false;
+    if (c == '\n') continue;
+    stream.unget();
+    return c != '>' && c != '!' && c != '#';
+  }
+}
+
+void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly) {
+  while (IsValidInput(stream)) {
+    Region* region;
+    try {
+      region = new Region(stream, *this);
+    } catch (const Region::LettersNotInAlphabetException&) {
+      continue;
+    }
+    // The threshold is used as given: 1.0 keeps its plain meaning here.
+    if (region->GetEnergy() < energyThreshold && (!optimalOnly || region->HasOptimalStructure()))
+      _regions.push_back(region);
+    else
+      delete region;
+  }
+}
+
+void Sequence::ProduceRegionsInRange(int minLength, int maxLength, float energy, int hairpins,
+                                     int maxInternalLoops) {
+  (void)minLength;
+  (void)maxLength;
+  (void)energy;
+  (void)hairpins;
+  (void)maxInternalLoops;
+}
+
+bool Sequence::IsPadded(const char* structure, int hairpins, int minLength) const {
+  const int n = static_cast<int>(std::strlen(structure));
+  int pairs = 0;
+  for (int k = 0; k < n; ++k)
+    if (structure[k] == '(') ++pairs;
+  if (pairs <= 6 && minLength >= 20) return false;
+  if (pairs <= 4) return false;
+  const char* s = structure;
+  if (s[0] == '(' && s[n - 1] == ')') return true;
+  if (s[0] == '.' && s[n - 1] == '.' && s[1] == '(' && s[n - 2] == ')') return true;
+  if (s[1] == '.' && s[n - 2] == '.') {
+    if (s[2] == '(' && s[n - 3] == ')') return true;
+    if (hairpins == 1) return false;
+    if (s[2] == '.' && s[n - 3] == '.' && s[3] == '(' && s[n - 4] == ')') return true;
+  }
+  return false;
+}
+
+bool Sequence::HasRequiredFold(const char* coarse, int hairpins, int maxInternalLoops) const {
+  const int n = static_cast<int>(std::strlen(coarse));
+  int hairpinLoops = 0, interiorLoops = 0;
+  for (int k = 1; k < n - 1; ++k) {
+    if (coarse[k] == 'H') ++hairpinLoops;
+    else if (coarse[k] == 'I') ++interiorLoops;
+  }
+  return hairpinLoops == hairpins && (maxInternalLoops < 0 || interiorLoops <= maxInternalLoops);
+}

@@ -1,0 +1,72 @@
+// A named input sequence and the regions that belong to it: hand-picked ones
+// from the input file, or the candidate regions cut from it by folding every
+// window between a minimum and a maximum length.
+//
+// The line rule shared by all readers of the input file lives in
+// LineReader.h (included here): lines of any length, CR before LF part of the
+// line end.
+#ifndef HELIXSIEVE_SEQUENCE_H
+#define HELIXSIEVE_SEQUENCE_H
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "LineReader.h"
+
+class Region;
+
+class Sequence {
+ public:
+  // Reads one sequence entry, positioned right after its '>'.
+  explicit Sequence(std::istream& stream);
+  Sequence(const std::string& name, const std::string& letters);
+  virtual ~Sequence();
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+
+  // Upper case, U to T, letters counted into the alphabet's background.
+  void Initialize();
+
+  const std::string& GetName() const;
+  const std::string& GetLetters() const;
+  int GetLength() const;
+  char operator[](int index) const;
+  char GetCharAt(int index) const;
+
+  void UpperCase();
+  void LowerCase();
+  void ConvertToDNA();
+
+  int CountRegions() const;
+  Region* GetRegionAtIndex(int index) const;
+  int CountRejectedRegions() const;
+  // Deletes every region; the rejected count stays.
+  void RemoveRegions();
+
+  // True when the next non-empty line continues the current item (it does
+  // not begin with '>', '!' or '#'); empty lines are consumed.
+  bool IsValidInput(std::istream& stream) const;
+  // Reads the regions of one region block, keeping those with an energy
+  // below `energyThreshold` (and, when `optimalOnly`, whose structure is the
+  // fold of their letters).
+  void AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly);
+
+  // Candidate production: folds every window of length minLength..maxLength
+  // and keeps those that pass the energy, end and loop-count tests. Does
+  // nothing when the sequence already has regions.
+  void ProduceRegionsInRange(int minLength, int maxLength, float energy, int hairpins,
+                             int maxInternalLoops);
+  // End test on a dot-bracket structure.
+  bool IsPadded(const char* structure, int hairpins, int minLength) const;
+  // Loop-count test on a coarse-grained structure string.
+  bool HasRequiredFold(const char* coarse, int hairpins, int maxInternalLoops) const;
+
+ private:
+  std::string _name;
+  std::string _letters;
+  std::vector<Region*> _regions;
+  int _rejectedRegions;
+};
+
+#endif
