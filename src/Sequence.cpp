@@ -2,6 +2,7 @@
 // and candidate region production.
 #include "Sequence.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -97,11 +98,57 @@ void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool opti
 
 void Sequence::ProduceRegionsInRange(int minLength, int maxLength, float energy, int hairpins,
                                      int maxInternalLoops) {
-  (void)minLength;
-  (void)maxLength;
-  (void)energy;
-  (void)hairpins;
-  (void)maxInternalLoops;
+  // Hand-picked regions and the regions of an earlier call are never replaced.
+  if (!_regions.empty()) return;
+  const int n = GetLength();
+  const int longest = std::min(maxLength, n);
+  // A window holds at least one letter.
+  const int shortest = std::max(minLength, 1);
+
+  WindowTests tests;
+  // 1.0 is the "derive it" marker: -1 kcal/mol for one hairpin, 9 more per
+  // further hairpin.
+  tests.threshold =
+      energy == 1.0f ? static_cast<float>(-1.0 - (9 * hairpins - 9)) : energy;
+  tests.minLength = minLength;
+  tests.hairpins = hairpins;
+  tests.maxInternalLoops = maxInternalLoops;
+
+  // foreignBefore[k]: characters outside the alphabet among the first k
+  // letters; windows holding one are skipped without being counted.
+  const Alphabet* alphabet = Alphabet::GetSharedInstance();
+  std::vector<int> foreignBefore(n + 1, 0);
+  for (int k = 0; k < n; ++k)
+    foreignBefore[k + 1] = foreignBefore[k] + (alphabet->HasLetter(_letters[k]) ? 0 : 1);
+
+  if (shortest > longest) return;
+  const ViennaLib* vienna = ViennaLib::GetSharedInstance();
+  std::vector<char> window(longest + 1), structure(longest + 1);
+  for (int length = shortest; length <= longest; ++length) {
+    for (int start = 0; start + length <= n; ++start) {
+      if (foreignBefore[start + length] != foreignBefore[start]) continue;
+      std::memcpy(window.data(), _letters.data() + start, length);
+      window[length] = '\0';
+      const float windowEnergy = vienna->Fold(window.data(), structure.data());
+      ExamineWindow(start, length, structure.data(), windowEnergy, tests);
+    }
+  }
+}
+
+void Sequence::ExamineWindow(int start, int length, const char* structure, float energy,
+                             const WindowTests& tests) {
+  // Cheapest test first: the coarse-grained string is built only for folds
+  // that passed the threshold and the end test.
+  bool kept = energy <= tests.threshold && IsPadded(structure, tests.hairpins, tests.minLength);
+  if (kept) {
+    char* coarse = ViennaLib::GetSharedInstance()->ConvertToCompact(structure);
+    kept = HasRequiredFold(coarse, tests.hairpins, tests.maxInternalLoops);
+    delete[] coarse;
+  }
+  if (kept)
+    _regions.push_back(new Region(_letters.substr(start, length), structure, energy, *this));
+  else
+    ++_rejectedRegions;
 }
 
 bool Sequence::IsPadded(const char* structure, int hairpins, int minLength) const {

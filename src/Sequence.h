@@ -63,6 +63,19 @@ class Sequence {
   bool HasRequiredFold(const char* coarse, int hairpins, int maxInternalLoops) const;
 
  private:
+  // What a folded window must pass to become a candidate region.
+  struct WindowTests {
+    float threshold;
+    int minLength;
+    int hairpins;
+    int maxInternalLoops;
+  };
+  // Keeps the folded window [start, start + length) as a region or counts
+  // its rejection. Serves any way of folding the windows (one at a time, or
+  // all of a sequence in one pass).
+  void ExamineWindow(int start, int length, const char* structure, float energy,
+                     const WindowTests& tests);
+
   std::string _name;
   std::string _letters;
   std::vector<Region*> _regions;
