@@ -1,0 +1,439 @@
+// Profiles: construction from two regions, extension by a region, stored
+// entries, scoring, region fitness and the printed block of the report.
+#include "Profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "Alphabet.h"
+#include "DistanceTable.h"
+#include "LineReader.h"
+#include "ProfileDistanceTable.h"
+#include "Region.h"
+#include "Sequence.h"
+
+Alphabet* Profile::_alphabet = nullptr;
+
+namespace {
+
+// ln 2 in double precision: the score's conversion to bits and its offset are
+// computed in double and then stored as single precision.
+constexpr double kLn2 = 0.69314718055994530942;
+
+// Undefined results (0/0) come out of the arithmetic with either sign bit;
+// write every not-a-number the same way so reports compare equal.
+void WriteValue(std::ostream& out, float value) {
+  if (std::isnan(value))
+    out << "nan";
+  else
+    out << value;
+}
+
+}  // namespace
+
+Profile::Profile() { InitProfile(); }
+
+Profile::Profile(const Region* first, const Region* second) {
+  InitProfile();
+  _regions.push_back(first);
+  _regions.push_back(second);
+  _minRegionSize = std::min(first->GetSize(), second->GetSize());
+  _maxRegionSize = std::max(first->GetSize(), second->GetSize());
+
+  std::string firstString, secondString;
+  {
+    DistanceTable table(first, second);
+    table.GetAlignment(firstString, secondString);
+  }
+  _alignedStrings.push_back(firstString);
+  _alignedStrings.push_back(secondString);
+
+  for (std::vector<float>& row : _frequencies)
+    row.assign(firstString.size() + secondString.size(), 0.0f);
+  // The first letter opens column i, the second folds in with two regions.
+  for (unsigned i = 0; i < firstString.size(); ++i) {
+    UpdateFrequency(firstString[i], i, false);
+    UpdateFrequency(secondString[i], i, false);
+  }
+}
+
+Profile::Profile(const Profile& parent, Region* region) {
+  InitProfile();
+  // The selection later counts this child on its parent.
+  _parent = const_cast<Profile*>(&parent);
+  if (parent.GetLength() == 0) {
+    // Left as an empty profile (no regions, no columns) that can still be
+    // scored, ordered and selected.
+    std::cout << "The input profile is not correct (zero length)\n";
+    return;
+  }
+  _regions = parent._regions;
+  _regions.push_back(region);
+  _alignedStrings = parent._alignedStrings;
+  _lostRegions = parent._lostRegions;
+  _length = parent._length;
+  _minRegionSize = std::min(parent._minRegionSize, region->GetSize());
+  _maxRegionSize = std::max(parent._maxRegionSize, region->GetSize());
+
+  // Every letter of the region adds at most one column: size the rows once.
+  const std::size_t capacity = parent._length + static_cast<std::size_t>(region->GetSize());
+  _frequencies.resize(parent._frequencies.size());
+  for (std::size_t row = 0; row < _frequencies.size(); ++row) {
+    const std::vector<float>& parentRow = parent._frequencies[row];
+    _frequencies[row].assign(capacity, 0.0f);
+    std::copy(parentRow.begin(), parentRow.begin() + _length, _frequencies[row].begin());
+  }
+
+  // The table reads this profile while it still holds the parent's columns.
+  std::string regionString, columnMarks;
+  {
+    ProfileDistanceTable table(this, region);
+    table.GetAlignment(regionString, columnMarks);
+  }
+  UpdateAlignments(columnMarks);
+  UpdateProfile(regionString, columnMarks);
+  _alignedStrings.push_back(regionString);
+}
+
+Profile::Profile(std::istream& stream) {
+  InitProfile();
+  float score;
+  if (stream >> score) {
+    _score = score;
+  } else {
+    std::cout << "Errore nella lettura del punteggio\n";
+  }
+  int regions;
+  if (stream >> regions) {
+    _lostRegions = regions;
+  } else {
+    std::cout << "Errore nella lettura del numero di regioni\n";
+  }
+  stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+
+  std::vector<float> values;
+  std::string line;
+  while (IsValidInput(stream)) {
+    values.clear();
+    LineReader::ReadLine(stream, line);
+    int row = 0;
+    if (!ParseLine(line.c_str(), values, &row)) {
+      std::cout << "Errore nella lettura del profilo dal file nella riga " << line << "\n";
+      break;
+    }
+    if (_length == 0) {
+      _length = static_cast<std::uint32_t>(values.size());
+    } else if (values.size() != _length) {
+      std::cout << "Errore nella lettura del profilo dal file nella riga " << line << "\n"
+                << "La riga ha lunghezza diversa da quelle precedenti!\n";
+      break;
+    }
+    _frequencies[row].assign(values.begin(), values.end());
+  }
+
+  if (_length == 0) std::cout << "La dimensione del profilo letto e' vuota!\n";
+  for (const std::vector<float>& row : _frequencies)
+    if (row.size() != _length) std::cout << "La dimensione del profilo letto e' sbagliata!\n";
+  // A missing or short row reads as zeros, so that scoring, alignment and
+  // extension, which read every row at every column, stay inside it.
+  for (std::vector<float>& row : _frequencies)
+    if (row.size() < _length) row.resize(_length, 0.0f);
+}
+
+Profile::~Profile() = default;
+
+void Profile::InitProfile() {
+  if (_alphabet == nullptr) _alphabet = Alphabet::GetSharedInstance();
+  _score = 0.0f;
+  _length = 0;
+  _minRegionSize = 0;
+  _maxRegionSize = 0;
+  _childCount = 0;
+  _lostRegions = 0;
+  _parent = nullptr;
+  _frequencies.assign(_alphabet->GetSize(), std::vector<float>());
+}
+
+void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
+  const int letterRow = _alphabet->GetLetterIndex(letter);
+  const int gapRow = static_cast<int>(_frequencies.size()) - 1;
+  const int height = static_cast<int>(_frequencies.size());
+
+  if (!newColumn && column < _length) {
+    // Fold the letter into an existing column: the old fractions weigh n - 1
+    // regions, the letter one.
+    const unsigned regions = CountRegions();
+    const float weight = static_cast<float>(regions - 1);
+    const float count = static_cast<float>(regions);
+    for (int k = 0; k < height; ++k) {
+      float& cell = _frequencies[k][column];
+      cell = k == letterRow ? (weight * cell + 1.0f) / count : weight * cell / count;
+    }
+    return;
+  }
+  if (!newColumn && column != _length) return;  // no such case arises
+
+  for (std::vector<float>& row : _frequencies) {
+    // Rows are sized for the longest alignment; this only guards direct use.
+    if (row.size() < std::max<std::size_t>(_length, column) + 1)
+      row.resize(std::max<std::size_t>(_length, column) + 1, 0.0f);
+    if (newColumn && column < _length)
+      std::copy_backward(row.begin() + column, row.begin() + _length,
+                         row.begin() + _length + 1);
+    row[column] = 0.0f;
+  }
+  if (newColumn) {
+    // The region's letter weighs 1/n, the other regions are gaps here. A gap
+    // letter opening a column makes it a column of gaps only.
+    const unsigned regions = CountRegions();
+    const float count = static_cast<float>(regions);
+    if (letterRow >= 0) _frequencies[letterRow][column] = 1.0f / count;
+    _frequencies[gapRow][column] =
+        static_cast<float>(letterRow == gapRow ? regions : regions - 1) / count;
+  } else if (letterRow >= 0) {
+    // First letter of a two-region column; the second folds in next.
+    _frequencies[letterRow][column] = 1.0f;
+  }
+  ++_length;
+}
+
+void Profile::UpdateProfile(const std::string& regionString, const std::string& columnMarks) {
+  for (std::size_t i = 0; i < regionString.size(); ++i)
+    UpdateFrequency(regionString[i], static_cast<unsigned>(i),
+                    ProfileDistanceTable::IsNewColumn(columnMarks[i]));
+}
+
+void Profile::UpdateAlignments(const std::string& columnMarks) {
+  const char gap = _alphabet->GetGap();
+  for (std::size_t i = 0; i < columnMarks.size(); ++i) {
+    if (!ProfileDistanceTable::IsNewColumn(columnMarks[i])) continue;
+    for (std::string& aligned : _alignedStrings) aligned.insert(i, 1, gap);
+  }
+}
+
+unsigned Profile::CountRegions() const {
+  return static_cast<unsigned>(_regions.size()) + static_cast<unsigned>(_lostRegions);
+}
+
+unsigned Profile::CountKnownRegions() const { return static_cast<unsigned>(_regions.size()); }
+
+unsigned Profile::CountLostRegions() const { return static_cast<unsigned>(_lostRegions); }
+
+const Region* Profile::GetRegionAtIndex(int index) const { return _regions[index]; }
+
+const std::string& Profile::GetAlignedStringAtIndex(int index) const {
+  return _alignedStrings[index];
+}
+
+float Profile::GetFrequency(unsigned row, unsigned column) const {
+  return _frequencies[row][column];
+}
+
+unsigned Profile::GetHeight() const { return _alphabet->GetSize(); }
+
+unsigned Profile::GetLength() const { return _length; }
+
+Profile* Profile::GetParent() const { return _parent; }
+
+int Profile::AddChild() { return ++_childCount; }
+
+int Profile::CountChildren() const { return _childCount; }
+
+bool Profile::UsesSequence(const Sequence& sequence) const {
+  for (const Region* region : _regions)
+    if (region->GetParent() == &sequence) return true;
+  return false;
+}
+
+bool Profile::UsesRegion(const Region& region) const {
+  return std::find(_regions.begin(), _regions.end(), &region) != _regions.end();
+}
+
+bool Profile::IsPermutation(const Profile& other) const {
+  for (const Region* region : other._regions)
+    if (!UsesRegion(*region)) return false;
+  return true;
+}
+
+bool Profile::CanAlign(const Region& region, int tolerance) const {
+  if (_minRegionSize == 0 || _maxRegionSize == 0) return true;
+  const int size = region.GetSize();
+  return std::abs(size - _minRegionSize) <= tolerance &&
+         std::abs(size - _maxRegionSize) <= tolerance;
+}
+
+float Profile::GetScore(bool recalculate) {
+  if (_score == 0.0f || recalculate) CalcScore(recalculate);
+  return _score;
+}
+
+void Profile::CalcScore(bool reset) {
+  if (reset) _score = 0.0f;
+  // Without columns the average is undefined; the lowest score keeps such a
+  // profile orderable and ranks it below every profile that has columns.
+  if (_length == 0) {
+    _score = -std::numeric_limits<float>::infinity();
+    return;
+  }
+  const unsigned gapRow = static_cast<unsigned>(_alphabet->GetLetterIndex(_alphabet->GetGap()));
+  // The relative-entropy sum accumulates in _score itself; terms, sums and
+  // logarithms are single precision, in column order.
+  float gapSum = 0.0f;
+  for (unsigned c = 0; c < _length; ++c) {
+    for (unsigned j = 0; j < 4; ++j) {
+      const float share = GetFrequency(j, c) + GetFrequency(j + 4, c);
+      if (share != 0.0f) {
+        const float background = _alphabet->GetLetterFrequencyAtIndex(static_cast<int>(j));
+        _score += share * std::log(share / background);
+      }
+    }
+    const float gap = GetFrequency(gapRow, c);
+    if (gap != 0.0f) gapSum += gap * std::log(gap);
+  }
+  _score = 2.0f * (_score + gapSum) / static_cast<float>(_length);
+  _score = static_cast<float>(_score / kLn2);
+  _score = static_cast<float>(_score + 2.0 * kLn2);
+}
+
+float Profile::CalcRegionFitness(const Region& region) const {
+  ProfileDistanceTable table(this, &region);
+  return table.GetSimpleScore();
+}
+
+float Profile::CalcPairRegionFitness(const Region& first, const Region& second) const {
+  DistanceTable table(&first, &second);
+  return table.GetSimpleScore();
+}
+
+void Profile::WriteTable(std::ostream& out, float* gapDifference) const {
+  out.precision(1);
+  const unsigned height = GetHeight();
+  for (unsigned r = 0; r < height; ++r) {
+    for (unsigned c = 0; c < _length; ++c) {
+      if (c == 0) out << _alphabet->GetLetterAtIndex(r) << '\t';
+      const float value = GetFrequency(r, c);
+      WriteValue(out, value);
+      out << '\t';
+      if (gapDifference != nullptr && r == height - 1)
+        *gapDifference += value <= 0.5f ? value : 1.0f - value;
+    }
+    out << '\n';
+  }
+}
+
+void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegions,
+                           bool withAlignedStrings, std::ostream* stream) {
+  std::ostream& out = stream != nullptr ? *stream : std::cout;
+  const float length = static_cast<float>(_length);
+
+  if (withScore) {
+    out << std::fixed;
+    out.precision(4);
+    out << "Score: ";
+    WriteValue(out, GetScore(false));
+    out << '\n';
+  }
+
+  if (withFrequencies) {
+    float gapDifference = 0.0f;
+    WriteTable(out, &gapDifference);
+    const unsigned gapRow = GetHeight() - 1;
+    float sequenceConservation = 0.0f;
+    for (unsigned c = 0; c < _length; ++c) {
+      const float gap = GetFrequency(gapRow, c);
+      // A column of gaps only has no letter share.
+      if (gap == 1.0f) continue;
+      float best = 0.0f;
+      for (unsigned r = 0; r < gapRow; ++r) {
+        const float share = GetFrequency(r, c) / (1.0f - gap);
+        if (share > best) best = share;
+      }
+      sequenceConservation += best;
+    }
+    out.precision(3);
+    out << "Overall average sequence conservation ";
+    WriteValue(out, sequenceConservation / length * 100.0f);
+    out << "% \n";
+    out << "Overall average structural conservation ";
+    WriteValue(out, (1.0f - gapDifference / length) * 100.0f);
+    out << "% gapdiff ";
+    WriteValue(out, gapDifference);
+    out << '\n';
+  }
+
+  if (withRegions) {
+    out << CountRegions() << " Sequences used (Known: " << CountKnownRegions()
+        << " Unknown: " << CountLostRegions() << "):\n";
+    const unsigned known = CountKnownRegions();
+    std::vector<float> fitness(known);
+    float sum = 0.0f;
+    for (unsigned i = 0; i < known; ++i) {
+      fitness[i] = CalcRegionFitness(*_regions[i]);
+      sum += fitness[i];
+    }
+    const float mean = sum / static_cast<float>(known);
+    float squares = 0.0f;
+    for (unsigned i = 0; i < known; ++i) {
+      const float difference = fitness[i] - mean;
+      squares += difference * difference;
+    }
+    const float variance = squares / static_cast<float>(known);
+    for (unsigned i = 0; i < known; ++i) {
+      const Region& region = *_regions[i];
+      const float difference = fitness[i] - mean;
+      out << '>' << region.GetParent()->GetName() << '\n';
+      out << region.GetSequence() << '\n';
+      out << region.GetStructure() << " (E: ";
+      WriteValue(out, region.GetEnergy());
+      out << " Fitness: ";
+      WriteValue(out, difference * difference / variance * difference);
+      out << ")\n";
+      if (withAlignedStrings) out << _alignedStrings[i] << '\n';
+    }
+    out << "Mean Fitness : ";
+    WriteValue(out, mean);
+    out << '\n';
+  }
+}
+
+void Profile::PrintFrequencies() const { WriteTable(std::cout, nullptr); }
+
+void Profile::PrintAlignment(const std::string& first, const std::string& second, bool numeric,
+                             std::ostream* stream) const {
+  std::ostream& out = stream != nullptr ? *stream : std::cout;
+  for (char c : first) out << c << '\t';
+  out << '\n';
+  for (char c : second) {
+    if (!numeric)
+      out << c;
+    else if (ProfileDistanceTable::IsNewColumn(c))
+      out << _alphabet->GetGap();
+    else
+      out << static_cast<int>(static_cast<signed char>(c));
+    out << '\t';
+  }
+  out << '\n';
+}
+
+bool Profile::IsValidInput(std::istream& stream) const {
+  // A carriage return before the newline belongs to the line end, so a
+  // Windows empty line ends the entry too.
+  const int c = LineReader::ReadChar(stream);
+  if (c == std::char_traits<char>::eof() || c == '\n') return false;
+  stream.unget();
+  return c != '>' && c != '!' && c != '#';
+}
+
+bool Profile::ParseLine(const char* line, std::vector<float>& values, int* row) const {
+  std::istringstream input(line);
+  char symbol;
+  if (!(input >> symbol) || !_alphabet->HasLetter(symbol)) return false;
+  *row = _alphabet->GetLetterIndex(symbol);
+  float value;
+  while (input >> value) values.push_back(value);
+  return true;
+}

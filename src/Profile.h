@@ -1,0 +1,96 @@
+// A profile: a gapped multiple alignment of regions from different sequences,
+// kept as the regions with their gapped strings and a matrix of per-column
+// symbol fractions (rows in alphabet order, gap last). It is what helixsieve
+// reports: its score measures how far the columns stand from the background
+// nucleotide composition. Profiles are built from two regions, by extending a
+// profile with one region, or read from a stored entry of the input file.
+#ifndef HELIXSIEVE_PROFILE_H
+#define HELIXSIEVE_PROFILE_H
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class Alphabet;
+class Region;
+class Sequence;
+
+class Profile {
+ public:
+  Profile();
+  Profile(const Region* first, const Region* second);
+  // The parent is not modified; it is recorded so that the selection can
+  // count the children it passes on.
+  Profile(const Profile& parent, Region* region);
+  // Reads one stored profile entry, positioned right after its '#'; reports
+  // problems on standard output and keeps what it read.
+  explicit Profile(std::istream& stream);
+  virtual ~Profile();
+  Profile(const Profile&) = delete;
+  Profile& operator=(const Profile&) = delete;
+
+  void InitProfile();
+
+  // Building steps.
+  void UpdateFrequency(char letter, unsigned column, bool newColumn);
+  void UpdateProfile(const std::string& regionString, const std::string& columnMarks);
+  void UpdateAlignments(const std::string& columnMarks);
+
+  // Queries.
+  unsigned CountRegions() const;
+  unsigned CountKnownRegions() const;
+  unsigned CountLostRegions() const;
+  const Region* GetRegionAtIndex(int index) const;
+  // The gapped string of the index-th known region, one character per column.
+  const std::string& GetAlignedStringAtIndex(int index) const;
+  float GetFrequency(unsigned row, unsigned column) const;
+  unsigned GetHeight() const;
+  unsigned GetLength() const;
+  Profile* GetParent() const;
+  int AddChild();
+  int CountChildren() const;
+  bool UsesSequence(const Sequence& sequence) const;
+  bool UsesRegion(const Region& region) const;
+  bool IsPermutation(const Profile& other) const;
+  bool CanAlign(const Region& region, int tolerance) const;
+
+  // Scoring.
+  float GetScore(bool recalculate);
+  void CalcScore(bool reset);
+  float CalcRegionFitness(const Region& region) const;
+  float CalcPairRegionFitness(const Region& first, const Region& second) const;
+
+  // Printout; a null stream means standard output. The format state the
+  // printout sets stays on the stream.
+  void PrintProfile(bool withFrequencies, bool withScore, bool withRegions,
+                    bool withAlignedStrings, std::ostream* out);
+  void PrintFrequencies() const;
+  void PrintAlignment(const std::string& first, const std::string& second, bool numeric,
+                      std::ostream* out) const;
+
+  // Stored entry reading.
+  bool IsValidInput(std::istream& stream) const;
+  bool ParseLine(const char* line, std::vector<float>& values, int* row) const;
+
+ private:
+  // Writes the frequency table; adds each column's gap difference to
+  // `gapDifference` when it is not null.
+  void WriteTable(std::ostream& out, float* gapDifference) const;
+
+  static Alphabet* _alphabet;
+
+  std::vector<const Region*> _regions;
+  std::vector<std::string> _alignedStrings;
+  std::int32_t _lostRegions;
+  std::vector<std::vector<float>> _frequencies;
+  std::int32_t _minRegionSize;
+  std::int32_t _maxRegionSize;
+  float _score;
+  std::uint32_t _length;
+  Profile* _parent;
+  std::int32_t _childCount;
+};
+
+#endif
