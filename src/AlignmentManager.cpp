@@ -8,13 +8,10 @@
 
 #include "Alphabet.h"
 #include "LineReader.h"
+#include "Profile.h"
 #include "Region.h"
 #include "Sequence.h"
 #include "ViennaLib.h"
-#if __has_include("Profile.h")
-#include "Profile.h"
-#define HELIXSIEVE_HAS_PROFILE 1
-#endif
 
 AlignmentManager* AlignmentManager::_instance = nullptr;
 
@@ -82,9 +79,7 @@ void AlignmentManager::ReleaseContents() {
   for (Sequence* sequence : _sequences) delete sequence;
   _sequences.clear();
   // Stored profiles that no search took over (listing, export, no search).
-#ifdef HELIXSIEVE_HAS_PROFILE
   for (Profile* profile : _loadedProfiles) delete profile;
-#endif
   _loadedProfiles.clear();
   Alphabet::DestroyInstance();
   _alphabet = nullptr;
@@ -122,9 +117,7 @@ void AlignmentManager::ParseFile(const std::string& path) {
     } else if (c == '!') {
       AddRegionsToSequence(stream);
     } else if (c == '#') {
-#ifdef HELIXSIEVE_HAS_PROFILE
       _loadedProfiles.push_back(new Profile(stream));
-#endif
     } else {
       std::string rest;
       LineReader::ReadLine(stream, rest);
