@@ -93,7 +93,7 @@ inline std::string ShellQuote(const std::string& word) {
 }
 
 // Runs helixsieve with `arguments` in `dir`, capturing both streams.
-inline RunResult Run(const ScratchDir& dir, const std::vector<std::string>& arguments) {
+inline RunResult RunProgram(const ScratchDir& dir, const std::vector<std::string>& arguments) {
   std::string command = "cd " + ShellQuote(dir.Path().string()) + " && " +
                         ShellQuote(HELIXSIEVE_BINARY);
   for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
