@@ -1,11 +1,18 @@
 // helixfold: minimum-free-energy folding of RNA windows, the free energy of a
 // given structure and the coarse-grained structure string, with the Turner
-// 1999 parameters at 37 C, dangles 1, GU pairs allowed and special tetraloops
-// on. Results match the classic 1.x folding library exactly, ties included.
+// 1999 parameters at 37 C, dangles on one side of a helix end (or both when
+// two or more unpaired bases allow it), GU pairs allowed and special
+// tetraloops on. Results are those of the classic 1.8 folding library, ties
+// included.
 //
 // Energies come back in kcal/mol as float, (float)(E / 100.0) of the integer
-// energy E in dcal/mol. The engine keeps its work arrays between calls, like
-// the library it reproduces; it is not thread-safe.
+// energy E in dcal/mol. Letters may be in either case and T is read as U; the
+// gap, N and every other foreign character cannot pair. The tetraloop bonus is
+// matched on the letters exactly as given, so lower case or T in a tetraloop
+// means no bonus, as in the reference.
+//
+// The engine keeps global state (the isolated-pair switch and the work arrays
+// of Fold); it is not thread-safe.
 #ifndef HELIXFOLD_HELIXFOLD_H
 #define HELIXFOLD_HELIXFOLD_H
 
@@ -14,52 +21,77 @@
 
 namespace helixfold {
 
-// Forbids isolated base pairs in folds (no effect on evaluation).
+// The returned float of an integer energy in dcal/mol.
+inline float EnergyToKcal(int energyDcal) { return static_cast<float>(energyDcal / 100.0); }
+
+// Forbids isolated base pairs in folds: every helix then has two or more
+// pairs. Off by default, as in the reference library; the tool turns it on
+// before anything else. Evaluation does not depend on it.
 void SetNoLonelyPairs(bool on);
 bool GetNoLonelyPairs();
 
-// Sizes the work arrays for texts of up to `length` letters (length >= 1).
+// Sizes the work arrays of Fold for texts of up to `length` letters. A length
+// below 1 is the reference's fatal error: its message on stderr, exit status
+// 1. TryInitializeFold returns false instead.
 void InitializeFold(int length);
-// Releases the work arrays; the next Fold grows them again. Safe to repeat.
+bool TryInitializeFold(int length);
+// Releases the work arrays; the next Fold sizes them again. Safe to repeat.
 void FreeArrays();
 // Current capacity of the work arrays (0 when released or never set up).
 int Capacity();
 
-// MFE fold of `sequence` (zero-terminated, any case, T read as U, other
-// characters unable to pair). Writes n characters and a terminating zero to
-// `structure` (n + 1 bytes). Grows the work arrays when needed.
+// MFE fold of `sequence` (zero-terminated). Writes n characters of '(', ')'
+// and '.' and a terminating zero to `structure`, which must hold n + 1.
+// Grows the work arrays when the text is longer than their capacity. Texts
+// shorter than 5 letters, or without any possible helix, give all dots and 0.
+// The empty text gives "" and 0, except before any set-up, where it is the
+// InitializeFold error, as in the reference.
 float Fold(const char* sequence, char* structure);
 
-// Free energy of `structure` on `sequence`, or the reason it cannot be
-// evaluated. Writes the non-canonical pair warnings to `warnings` when given.
+// Free energy of `structure` on `sequence` in dcal/mol, or the reason it
+// cannot be evaluated: the lengths differ (checked first), or a ')' has no
+// '(' before it or a '(' stays open. Only '(' and ')' pair; every other
+// character is an unpaired position. A pair whose bases cannot pair is scored
+// as a non-standard pair with one line "WARNING: bases i and j (xy) can't
+// pair!" (1-based, letters as given), appended to `warnings`, or written on
+// stderr when `warnings` is null. A hairpin of fewer than 3 unpaired bases
+// adds 1,000,000 dcal/mol, as in the reference.
 enum class EvalStatus { Ok, UnequalLength, UnbalancedBrackets };
 EvalStatus TryEnergyOfStructure(const std::string& sequence, const std::string& structure,
                                 int* energyDcal, std::string* warnings);
 
-// Free energy of `structure` on `sequence` in kcal/mol. Warnings go to stderr;
-// on a length mismatch or unbalanced brackets it writes the library's message
-// on stderr and ends the process with status 1, as the reference library does.
+// As above in kcal/mol, warnings on stderr. A length mismatch or unbalanced
+// brackets write the reference's message on stderr (for brackets preceded by
+// the structure) and end the process with status 1.
 float EnergyOfStructure(const char* sequence, const char* structure);
 
-// Coarse-grained structure string of a dot-bracket structure, for example
-// "((H)(H)M)R)" style strings such as "(((H)(H)M)R)". Returns false for a
-// character other than '.', '(' and ')'.
+// Coarse-grained structure string of a dot-bracket structure: the exterior
+// loop "(...R)" holding one group per helix, "(" + the helices nested in its
+// loop + a letter for that loop + ")": H hairpin, B bulge, I interior loop,
+// M multiloop; for example "((((H)I)(H)R)". "(R)" for no pair. Returns false
+// for a character other than '.', '(' and ')'. A bracket without partner is
+// read as unpaired (the reference leaves such structures undefined).
 bool TryCoarseGrained(const std::string& structure, std::string* coarse);
-// As above; a foreign character writes the library's message and exits(1).
+// As above; a foreign character writes the reference's message on stderr and
+// ends the process with status 1.
 std::string CoarseGrained(const std::string& structure);
 
 // One window of a multi-window fold.
 struct Window {
   int start;              // 0-based position in the text
   int length;             // number of letters
-  const char* structure;  // `length` characters plus a terminating zero
+  const char* structure;  // `length` characters plus a terminating zero,
+                          // valid during the visit only
   float energy;           // kcal/mol
 };
 
-// Folds every window of `text` with length from minLength to
-// min(maxLength, n), by increasing length and then start, exactly as folding
-// each window alone. Windows for which `skip(start, length)` returns true are
-// not reported (and need not be folded).
+// Folds every window of `text` with length from minLength (at least 1) to
+// min(maxLength, n), by increasing length and then start, each exactly as
+// Fold would fold it alone, ties included. Windows for which
+// `skip(start, length)` returns true are neither folded nor visited; `skip`
+// may be empty. The loop tables are computed once for the whole text, so
+// time and memory grow linearly with n. Does not touch the work arrays of
+// Fold.
 void FoldWindows(const std::string& text, int minLength, int maxLength,
                  const std::function<bool(int start, int length)>& skip,
                  const std::function<void(const Window&)>& visit);

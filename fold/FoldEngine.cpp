@@ -1,0 +1,374 @@
+// Fill and traceback of the minimum-free-energy recursions (dangles on one
+// side or both of every helix end, Turner 1999), with the option that forbids
+// isolated pairs. The order in which the traceback tries the alternatives
+// decides which of several equally good structures comes out; it is the
+// reference library's order throughout.
+#include "FoldEngine.h"
+
+#include <algorithm>
+
+#include "LoopEnergy.h"
+#include "Parameters.h"
+
+namespace helixfold {
+namespace {
+
+// Sums with an impossible term land at or above this; finite energies of the
+// texts the engine folds stay far below it.
+constexpr int kImpossible = kInf / 2;
+
+inline int Clamp(int value) { return value >= kImpossible ? kInf : value; }
+
+}  // namespace
+
+void FoldEngine::Reserve(int length, int bandWidth) {
+  const std::size_t cells = static_cast<std::size_t>(length + 1) * bandWidth;
+  if (_pair.size() < cells) {
+    _pair.assign(cells, kInf);
+    _multi.assign(cells, kInf);
+  }
+  for (auto& row : _pairAnyLoop)
+    if (static_cast<int>(row.size()) < bandWidth) row.assign(bandWidth, kInf);
+  for (auto& row : _branches)
+    if (static_cast<int>(row.size()) < bandWidth) row.assign(bandWidth, kInf);
+}
+
+void FoldEngine::Release() {
+  _pair = std::vector<int>();
+  _multi = std::vector<int>();
+  for (auto& row : _pairAnyLoop) row = std::vector<int>();
+  for (auto& row : _branches) row = std::vector<int>();
+  _pending = std::vector<Interval>();
+}
+
+void FoldEngine::Fill(const EncodedSequence& sequence, int bandWidth, bool noLonelyPairs) {
+  _sequence = &sequence;
+  _code = sequence.code.data();
+  _index = sequence.index.data();
+  _length = sequence.length;
+  _bandWidth = std::max(1, std::min(bandWidth, _length));
+  _noLonelyPairs = noLonelyPairs;
+  Reserve(_length, _bandWidth);
+  for (int i = _length; i >= 1; --i) {
+    const int last = std::min(_length, i + _bandWidth - 1);
+    std::fill(&_pair[Cell(i, i)], &_pair[Cell(i, last)] + 1, kInf);
+    std::fill(&_multi[Cell(i, i)], &_multi[Cell(i, last)] + 1, kInf);
+    std::fill(_pairAnyLoop[i & 1].begin(), _pairAnyLoop[i & 1].end(), kInf);
+    std::fill(_branches[i % 3].begin(), _branches[i % 3].end(), kInf);
+    for (int j = i + 4; j <= last; ++j) FillCell(i, j);
+  }
+}
+
+void FoldEngine::FillCell(int i, int j) {
+  const int type = Type(i, j);
+  if (type != 0) {
+    int best = HairpinEnergy(type, i, j, *_sequence);
+    best = std::min(best, TwoPairLoops(i, j, type));
+    best = std::min(best, ClosingMultiloop(i, j, type));
+    int stacked = kInf;
+    const int innerType = Type(i + 1, j - 1);
+    if (innerType != 0)
+      stacked = _pairAnyLoop[(i + 1) & 1][j - i - 2] +
+                StackEnergy(type, ReversePairType(innerType));
+    if (_noLonelyPairs) {
+      // The pair must stack on its inner neighbour, which may close any loop.
+      best = std::min(best, stacked);
+      PairEnergy(i, j) = stacked;
+    } else {
+      PairEnergy(i, j) = best;
+    }
+    _pairAnyLoop[i & 1][j - i] = best;
+  }
+
+  int branches = kInf;
+  for (int k = i + 4; k <= j - 5; ++k) branches = std::min(branches, Multi(i, k) + Multi(k + 1, j));
+  branches = Clamp(branches);
+  _branches[i % 3][j - i] = branches;
+
+  Multi(i, j) = std::min({Multi(i + 1, j), Multi(i, j - 1), MultiBranches(i, j), branches});
+}
+
+// Best hairpin-free continuation of i.j through a stack, bulge or interior
+// loop of up to kMaxLoop unpaired bases onto a pair p.q.
+int FoldEngine::TwoPairLoops(int i, int j, int type) const {
+  int best = kInf;
+  const int outer5 = _index[i + 1];
+  const int outer3 = _index[j - 1];
+  const int lastP = std::min(j - 5, i + kMaxLoop + 1);
+  for (int p = i + 1; p <= lastP; ++p) {
+    const int n5 = p - i - 1;
+    const int firstQ = std::max(p + 4, j - 1 - (kMaxLoop - n5));
+    const int inner5 = _index[p - 1];
+    for (int q = j - 1; q >= firstQ; --q) {
+      const int innerType = PairType(_code[p], _code[q]);
+      if (innerType == 0) continue;
+      const int inner = PairEnergy(p, q);
+      if (inner >= kImpossible) continue;
+      const int energy = TwoPairLoopEnergy(n5, j - q - 1, type, ReversePairType(innerType), outer5,
+                                           outer3, inner5, _index[q + 1]) +
+                         inner;
+      best = std::min(best, energy);
+    }
+  }
+  return best;
+}
+
+// i.j closing a multiloop; its own helix end takes the dangles i+1 and j-1
+// as seen from inside.
+int FoldEngine::ClosingMultiloop(int i, int j, int type) const {
+  const int closing = ReversePairType(type);
+  const int dangle3 = Dangle3(closing, _index[i + 1]);
+  const int dangle5 = Dangle5(closing, _index[j - 1]);
+  const std::vector<int>& next = _branches[(i + 1) % 3];
+  const std::vector<int>& second = _branches[(i + 2) % 3];
+  const int both = next[j - i - 2];
+  const int skip5 = second[j - i - 3];
+  const int skip3 = next[j - i - 3];
+  const int skipBoth = second[j - i - 4];
+  int best = kInf;
+  if (both < kImpossible) best = both;
+  if (skip5 < kImpossible) best = std::min(best, skip5 + dangle3);
+  if (skip3 < kImpossible) best = std::min(best, skip3 + dangle5);
+  if (skipBoth < kImpossible) best = std::min(best, skipBoth + dangle3 + dangle5);
+  if (best == kInf) return kInf;
+  return kMultiloopClosing + MultiloopBranch(type) + best;
+}
+
+// Best single branch closing the multiloop segment i..j: a pair at i, i+1
+// or j, j-1, the bases left out dangling on it.
+int FoldEngine::MultiBranches(int i, int j) const {
+  int best = kInf;
+  int type = Type(i, j);
+  if (type != 0 && PairEnergy(i, j) < kImpossible)
+    best = std::min(best, PairEnergy(i, j) + MultiloopBranch(type));
+  type = Type(i + 1, j);
+  if (type != 0 && PairEnergy(i + 1, j) < kImpossible)
+    best = std::min(best, PairEnergy(i + 1, j) + Dangle5(type, _index[i]) + MultiloopBranch(type));
+  type = Type(i, j - 1);
+  if (type != 0 && PairEnergy(i, j - 1) < kImpossible)
+    best = std::min(best, PairEnergy(i, j - 1) + Dangle3(type, _index[j]) + MultiloopBranch(type));
+  type = Type(i + 1, j - 1);
+  if (type != 0 && PairEnergy(i + 1, j - 1) < kImpossible)
+    best = std::min(best, PairEnergy(i + 1, j - 1) + Dangle5(type, _index[i]) +
+                              Dangle3(type, _index[j]) + MultiloopBranch(type));
+  return best;
+}
+
+void FoldEngine::ExteriorLoop(int start, int length, int* exterior) const {
+  for (int x = 0; x <= std::min(length, 4); ++x) exterior[x] = 0;
+  for (int x = 5; x <= length; ++x) {
+    const int end = start + x - 1;
+    int best = exterior[x - 1];
+    int type = Type(start, end);
+    if (type != 0 && PairEnergy(start, end) < kImpossible)
+      best = std::min(best, PairEnergy(start, end) + TerminalAU(type));
+    type = Type(start, end - 1);
+    if (type != 0 && PairEnergy(start, end - 1) < kImpossible)
+      best = std::min(best, PairEnergy(start, end - 1) + Dangle3(type, _index[end]) + TerminalAU(type));
+    for (int i = start + 1; i <= end - 4; ++i) {
+      const int before = exterior[i - start];        // letters start .. i-1
+      const int beforeDangle = exterior[i - start - 1];  // letters start .. i-2
+      type = Type(i, end);
+      if (type != 0 && PairEnergy(i, end) < kImpossible) {
+        const int helix = PairEnergy(i, end) + TerminalAU(type);
+        best = std::min({best, before + helix, beforeDangle + helix + Dangle5(type, _index[i - 1])});
+      }
+      type = Type(i, end - 1);
+      if (type != 0 && PairEnergy(i, end - 1) < kImpossible) {
+        const int helix = PairEnergy(i, end - 1) + Dangle3(type, _index[end]) + TerminalAU(type);
+        best = std::min({best, before + helix, beforeDangle + helix + Dangle5(type, _index[i - 1])});
+      }
+    }
+    exterior[x] = best;
+  }
+}
+
+void FoldEngine::Record(int i, int j) {
+  _structure[i - _structureStart] = '(';
+  _structure[j - _structureStart] = ')';
+}
+
+void FoldEngine::Traceback(int start, int length, const int* exterior, char* structure) {
+  std::fill(structure, structure + length, '.');
+  _structure = structure;
+  _structureStart = start;
+  _pending.clear();
+  _pending.push_back({start, start + length - 1, true});
+  while (!_pending.empty()) {
+    const Interval interval = _pending.back();
+    _pending.pop_back();
+    if (interval.exterior)
+      TracebackExterior(start, interval.j, exterior);
+    else
+      TracebackMulti(interval.i, interval.j);
+  }
+}
+
+// The prefix start..j of a window: leave the 3' base unpaired when that is
+// optimal, otherwise find the closest 5' partner k of j or j-1.
+void FoldEngine::TracebackExterior(int start, int j, const int* exterior) {
+  const int x = j - start + 1;
+  if (x < 5) return;
+  const int target = exterior[x];
+  if (target == exterior[x - 1]) {
+    _pending.push_back({start, j - 1, true});
+    return;
+  }
+  for (int k = j - 4; k >= start; --k) {
+    const int before = exterior[k - start];
+    int rest = k - 1;
+    int partner = 0;
+    // For one k a later match overrides an earlier one: k.j beats k.(j-1) and
+    // the 5' dangle beats no dangle. A plain k.j after a dangling k.(j-1)
+    // keeps the shorter rest, as the reference does.
+    int type = Type(k, j - 1);
+    if (type != 0 && PairEnergy(k, j - 1) < kImpossible) {
+      const int helix = PairEnergy(k, j - 1) + Dangle3(type, _index[j]) + TerminalAU(type);
+      if (target == helix + before) partner = j - 1;
+      if (k > start && target == exterior[k - start - 1] + helix + Dangle5(type, _index[k - 1])) {
+        partner = j - 1;
+        rest = k - 2;
+      }
+    }
+    type = Type(k, j);
+    if (type != 0 && PairEnergy(k, j) < kImpossible) {
+      const int helix = PairEnergy(k, j) + TerminalAU(type);
+      if (target == helix + before) partner = j;
+      if (k > start && target == exterior[k - start - 1] + helix + Dangle5(type, _index[k - 1])) {
+        partner = j;
+        rest = k - 2;
+      }
+    }
+    if (partner != 0) {
+      _pending.push_back({start, rest, true});
+      Record(k, partner);
+      TracebackPair(k, partner, PairEnergy(k, partner));
+      return;
+    }
+  }
+}
+
+void FoldEngine::TracebackMulti(int i, int j) {
+  if (j < i + 4) return;
+  const int target = Multi(i, j);
+  if (target == Multi(i, j - 1)) {
+    _pending.push_back({i, j - 1, false});
+    return;
+  }
+  if (target == Multi(i + 1, j)) {
+    _pending.push_back({i + 1, j, false});
+    return;
+  }
+  // One branch: the dangling forms come before the plain pair i.j.
+  int type = Type(i + 1, j);
+  if (type != 0 && target == PairEnergy(i + 1, j) + Dangle5(type, _index[i]) + MultiloopBranch(type)) {
+    Record(i + 1, j);
+    TracebackPair(i + 1, j, PairEnergy(i + 1, j));
+    return;
+  }
+  type = Type(i, j - 1);
+  if (type != 0 && target == PairEnergy(i, j - 1) + Dangle3(type, _index[j]) + MultiloopBranch(type)) {
+    Record(i, j - 1);
+    TracebackPair(i, j - 1, PairEnergy(i, j - 1));
+    return;
+  }
+  type = Type(i + 1, j - 1);
+  if (type != 0 && target == PairEnergy(i + 1, j - 1) + Dangle5(type, _index[i]) +
+                                 Dangle3(type, _index[j]) + MultiloopBranch(type)) {
+    Record(i + 1, j - 1);
+    TracebackPair(i + 1, j - 1, PairEnergy(i + 1, j - 1));
+    return;
+  }
+  type = Type(i, j);
+  if (type != 0 && target == PairEnergy(i, j) + MultiloopBranch(type)) {
+    Record(i, j);
+    TracebackPair(i, j, PairEnergy(i, j));
+    return;
+  }
+  for (int k = i + 4; k <= j - 5; ++k) {
+    if (target == Multi(i, k) + Multi(k + 1, j)) {
+      _pending.push_back({i, k, false});
+      _pending.push_back({k + 1, j, false});
+      return;
+    }
+  }
+}
+
+// The loop closed by the recorded pair i.j, whose part of the energy is
+// `target`, and the pairs inside it down to the next hairpin or multiloop.
+void FoldEngine::TracebackPair(int i, int j, int target) {
+  for (;;) {
+    const int type = Type(i, j);
+    // Extending the helix wins every tie; with isolated pairs forbidden, a
+    // pair holding its stacked value must have its inner neighbour.
+    if (_noLonelyPairs && target == PairEnergy(i, j)) {
+      const int innerType = Type(i + 1, j - 1);
+      Record(i + 1, j - 1);
+      target -= StackEnergy(type, ReversePairType(innerType));
+      ++i;
+      --j;
+      continue;
+    }
+    if (target == HairpinEnergy(type, i, j, *_sequence)) return;
+
+    bool found = false;
+    const int outer5 = _index[i + 1];
+    const int outer3 = _index[j - 1];
+    const int lastP = std::min(j - 5, i + kMaxLoop + 1);
+    for (int p = i + 1; p <= lastP && !found; ++p) {
+      const int n5 = p - i - 1;
+      const int firstQ = std::max(p + 4, j - 1 - (kMaxLoop - n5));
+      for (int q = j - 1; q >= firstQ; --q) {
+        const int innerType = PairType(_code[p], _code[q]);
+        if (innerType == 0) continue;
+        const int inner = PairEnergy(p, q);
+        if (inner >= kImpossible) continue;
+        if (target == TwoPairLoopEnergy(n5, j - q - 1, type, ReversePairType(innerType), outer5,
+                                        outer3, _index[p - 1], _index[q + 1]) +
+                          inner) {
+          Record(p, q);
+          i = p;
+          j = q;
+          target = inner;
+          found = true;
+          break;
+        }
+      }
+    }
+    if (found) continue;
+
+    const int closing = ReversePairType(type);
+    const int base = kMultiloopClosing + MultiloopBranch(closing);
+    const int dangle3 = Dangle3(closing, _index[i + 1]);
+    const int dangle5 = Dangle5(closing, _index[j - 1]);
+    for (int k = i + 5; k <= j - 6; ++k) {
+      const int left = Multi(i + 1, k);
+      const int leftSkip = Multi(i + 2, k);
+      const int right = Multi(k + 1, j - 1);
+      const int rightSkip = Multi(k + 1, j - 2);
+      int left5 = 0;
+      int right3 = 0;
+      if (target == left + right + base) {
+        left5 = i + 1;
+        right3 = j - 1;
+      } else if (target == leftSkip + right + base + dangle3) {
+        left5 = i + 2;
+        right3 = j - 1;
+      } else if (target == left + rightSkip + base + dangle5) {
+        left5 = i + 1;
+        right3 = j - 2;
+      } else if (target == leftSkip + rightSkip + base + dangle3 + dangle5) {
+        left5 = i + 2;
+        right3 = j - 2;
+      }
+      if (left5 != 0) {
+        _pending.push_back({left5, k, false});
+        _pending.push_back({k + 1, right3, false});
+        return;
+      }
+    }
+    return;
+  }
+}
+
+}  // namespace helixfold

@@ -1,0 +1,86 @@
+// The minimum-free-energy recursions over the windows of one text. The pair
+// and multiloop tables depend only on the letters a span covers, so they are
+// filled once for every span up to a band width; the exterior loop depends on
+// where a window starts, so it is computed per start, and the traceback per
+// window. A single fold is the case of one window covering the whole text.
+#ifndef HELIXFOLD_FOLD_ENGINE_H
+#define HELIXFOLD_FOLD_ENGINE_H
+
+#include <cstddef>
+#include <vector>
+
+#include "Encoding.h"
+
+namespace helixfold {
+
+class FoldEngine {
+ public:
+  // Prepares storage for texts of `length` letters and spans of up to
+  // `bandWidth` letters, keeping what is already large enough.
+  void Reserve(int length, int bandWidth);
+  // Releases all storage.
+  void Release();
+
+  // Fills the tables for every span of the encoded text (which must outlive
+  // the engine's use of it) of up to `bandWidth` letters.
+  void Fill(const EncodedSequence& sequence, int bandWidth, bool noLonelyPairs);
+
+  // Exterior-loop energies of the window starting at `start` (1-based):
+  // exterior[x] is the MFE of its first x letters, for x = 0..length.
+  void ExteriorLoop(int start, int length, int* exterior) const;
+
+  // MFE structure of the window of `length` letters at `start`, given its
+  // exterior-loop energies; writes `length` characters to `structure`.
+  void Traceback(int start, int length, const int* exterior, char* structure);
+
+ private:
+  struct Interval {
+    int i;
+    int j;
+    bool exterior;
+  };
+
+  int Type(int i, int j) const {
+    return j - i >= 4 ? PairType(_code[i], _code[j]) : 0;
+  }
+  std::size_t Cell(int i, int j) const {
+    return static_cast<std::size_t>(i) * _bandWidth + static_cast<std::size_t>(j - i);
+  }
+  int& PairEnergy(int i, int j) { return _pair[Cell(i, j)]; }
+  int PairEnergy(int i, int j) const { return _pair[Cell(i, j)]; }
+  int& Multi(int i, int j) { return _multi[Cell(i, j)]; }
+  int Multi(int i, int j) const { return _multi[Cell(i, j)]; }
+
+  void FillCell(int i, int j);
+  int TwoPairLoops(int i, int j, int type) const;
+  int ClosingMultiloop(int i, int j, int type) const;
+  int MultiBranches(int i, int j) const;
+
+  void TracebackExterior(int start, int end, const int* exterior);
+  void TracebackMulti(int i, int j);
+  void TracebackPair(int i, int j, int target);
+  void Record(int i, int j);
+
+  const EncodedSequence* _sequence = nullptr;
+  const uint8_t* _code = nullptr;
+  const uint8_t* _index = nullptr;
+  int _length = 0;
+  int _bandWidth = 0;
+  bool _noLonelyPairs = true;
+
+  // C and M of the recursions, row i holding j = i .. i + bandWidth - 1.
+  std::vector<int> _pair;
+  std::vector<int> _multi;
+  // The pair energy allowing any loop inside (CC) is only read one row down,
+  // the two-or-more-branch energy (D) two rows down: rolling rows suffice.
+  std::vector<int> _pairAnyLoop[2];
+  std::vector<int> _branches[3];
+
+  std::vector<Interval> _pending;
+  char* _structure = nullptr;
+  int _structureStart = 0;
+};
+
+}  // namespace helixfold
+
+#endif
