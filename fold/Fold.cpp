@@ -87,6 +87,7 @@ void FoldWindows(const std::string& text, int minLength, int maxLength,
   EncodeSequence(text.c_str(), n, &sequence);
   FoldEngine engine;
   engine.Fill(sequence, longest, State().noLonelyPairs);
+  engine.ShareSubstructures(true);
 
   // The exterior loop of every start serves all window lengths from it.
   const int starts = n - shortest + 1;

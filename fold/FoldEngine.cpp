@@ -57,27 +57,54 @@ void FoldEngine::Fill(const EncodedSequence& sequence, int bandWidth, bool noLon
     std::fill(_branches[i % 3].begin(), _branches[i % 3].end(), kInf);
     for (int j = i + 4; j <= last; ++j) FillCell(i, j);
   }
+  CollectExteriorHelices();
+}
+
+void FoldEngine::CollectExteriorHelices() {
+  _exteriorHelices.clear();
+  _helicesOfEnd.assign(_length + 2, 0);
+  for (int end = 1; end <= _length; ++end) {
+    _helicesOfEnd[end] = static_cast<int>(_exteriorHelices.size());
+    for (int start = end - 4; start >= std::max(1, end - _bandWidth + 1); --start) {
+      ExteriorHelix helix{start, kNoHelix, kNoHelix, kNoHelix, kNoHelix};
+      int type = Type(start, end);
+      if (type != 0 && PairEnergy(start, end) < kImpossible) {
+        helix.pairToEnd = PairEnergy(start, end) + TerminalAU(type);
+        helix.pairToEnd5 = helix.pairToEnd + Dangle5(type, _index[start - 1]);
+      }
+      type = Type(start, end - 1);
+      if (type != 0 && PairEnergy(start, end - 1) < kImpossible) {
+        helix.pairBeforeEnd = PairEnergy(start, end - 1) + Dangle3(type, _index[end]) + TerminalAU(type);
+        helix.pairBeforeEnd5 = helix.pairBeforeEnd + Dangle5(type, _index[start - 1]);
+      }
+      if (helix.pairToEnd != kNoHelix || helix.pairBeforeEnd != kNoHelix)
+        _exteriorHelices.push_back(helix);
+    }
+  }
+  _helicesOfEnd[_length + 1] = static_cast<int>(_exteriorHelices.size());
 }
 
 void FoldEngine::FillCell(int i, int j) {
   const int type = Type(i, j);
   if (type != 0) {
-    int best = HairpinEnergy(type, i, j, *_sequence);
-    best = std::min(best, TwoPairLoops(i, j, type));
-    best = std::min(best, ClosingMultiloop(i, j, type));
     int stacked = kInf;
     const int innerType = Type(i + 1, j - 1);
     if (innerType != 0)
       stacked = _pairAnyLoop[(i + 1) & 1][j - i - 2] +
                 StackEnergy(type, ReversePairType(innerType));
-    if (_noLonelyPairs) {
-      // The pair must stack on its inner neighbour, which may close any loop.
-      best = std::min(best, stacked);
-      PairEnergy(i, j) = stacked;
-    } else {
-      PairEnergy(i, j) = best;
+    // Without isolated pairs, a pair closing any loop is only ever used as
+    // the inner pair of a stack: it is not needed when its outer neighbour
+    // cannot pair or lies beyond the band.
+    if (!_noLonelyPairs || (j - i + 2 < _bandWidth && i > 1 && j < _length &&
+                            Type(i - 1, j + 1) != 0)) {
+      int best = HairpinEnergy(type, i, j, *_sequence);
+      best = std::min(best, TwoPairLoops(i, j, type));
+      best = std::min(best, ClosingMultiloop(i, j, type));
+      if (_noLonelyPairs) best = std::min(best, stacked);
+      _pairAnyLoop[i & 1][j - i] = best;
     }
-    _pairAnyLoop[i & 1][j - i] = best;
+    // The pair must stack on its inner neighbour, which may close any loop.
+    PairEnergy(i, j) = _noLonelyPairs ? stacked : _pairAnyLoop[i & 1][j - i];
   }
 
   int branches = kInf;
@@ -159,26 +186,17 @@ void FoldEngine::ExteriorLoop(int start, int length, int* exterior) const {
   for (int x = 5; x <= length; ++x) {
     const int end = start + x - 1;
     int best = exterior[x - 1];
-    int type = Type(start, end);
-    if (type != 0 && PairEnergy(start, end) < kImpossible)
-      best = std::min(best, PairEnergy(start, end) + TerminalAU(type));
-    type = Type(start, end - 1);
-    if (type != 0 && PairEnergy(start, end - 1) < kImpossible)
-      best = std::min(best, PairEnergy(start, end - 1) + Dangle3(type, _index[end]) + TerminalAU(type));
-    for (int i = start + 1; i <= end - 4; ++i) {
-      const int before = exterior[i - start];        // letters start .. i-1
-      const int beforeDangle = exterior[i - start - 1];  // letters start .. i-2
-      type = Type(i, end);
-      if (type != 0 && PairEnergy(i, end) < kImpossible) {
-        const int helix = PairEnergy(i, end) + TerminalAU(type);
-        best = std::min({best, before + helix, beforeDangle + helix + Dangle5(type, _index[i - 1])});
-      }
-      type = Type(i, end - 1);
-      if (type != 0 && PairEnergy(i, end - 1) < kImpossible) {
-        const int helix = PairEnergy(i, end - 1) + Dangle3(type, _index[end]) + TerminalAU(type);
-        best = std::min({best, before + helix, beforeDangle + helix + Dangle5(type, _index[i - 1])});
-      }
+    const ExteriorHelix* helix = _exteriorHelices.data() + _helicesOfEnd[end];
+    const ExteriorHelix* last = _exteriorHelices.data() + _helicesOfEnd[end + 1];
+    for (; helix != last && helix->start > start; ++helix) {
+      const int before = exterior[helix->start - start];  // letters start .. helix start - 1
+      const int beforeDangle = exterior[helix->start - start - 1];
+      best = std::min({best, before + helix->pairToEnd, beforeDangle + helix->pairToEnd5,
+                       before + helix->pairBeforeEnd, beforeDangle + helix->pairBeforeEnd5});
     }
+    // A helix at the window's first letter has nothing before it to dangle.
+    if (helix != last && helix->start == start)
+      best = std::min({best, helix->pairToEnd, helix->pairBeforeEnd});
     exterior[x] = best;
   }
 }
@@ -188,63 +206,79 @@ void FoldEngine::Record(int i, int j) {
   _structure[j - _structureStart] = ')';
 }
 
+void FoldEngine::ShareSubstructures(bool on) {
+  _shareSubstructures = on;
+  _substructureAt.clear();
+  _substructures.clear();
+  if (on) _substructureAt.assign(_pair.size(), -1);
+}
+
+// The exterior loop of the window start..start+length-1, from its 3' end:
+// leave the last base unpaired when that is optimal, otherwise find the
+// closest 5' partner k of the last base or of the one before it.
 void FoldEngine::Traceback(int start, int length, const int* exterior, char* structure) {
   std::fill(structure, structure + length, '.');
   _structure = structure;
   _structureStart = start;
-  _pending.clear();
-  _pending.push_back({start, start + length - 1, true});
-  while (!_pending.empty()) {
-    const Interval interval = _pending.back();
-    _pending.pop_back();
-    if (interval.exterior)
-      TracebackExterior(start, interval.j, exterior);
-    else
-      TracebackMulti(interval.i, interval.j);
+  int end = start + length - 1;
+  while (end - start + 1 >= 5) {
+    const int x = end - start + 1;
+    const int target = exterior[x];
+    if (target == exterior[x - 1]) {
+      --end;
+      continue;
+    }
+    int k = 0;
+    int partner = 0;
+    int rest = 0;
+    const ExteriorHelix* helix = _exteriorHelices.data() + _helicesOfEnd[end];
+    const ExteriorHelix* last = _exteriorHelices.data() + _helicesOfEnd[end + 1];
+    for (; helix != last && helix->start >= start && partner == 0; ++helix) {
+      k = helix->start;
+      const int before = exterior[k - start];
+      const bool canDangle = k > start;
+      const int beforeDangle = canDangle ? exterior[k - start - 1] : 0;
+      rest = k - 1;
+      // For one k a later match overrides an earlier one: k.end beats
+      // k.(end-1) and the 5' dangle beats no dangle. A plain k.end after a
+      // dangling k.(end-1) keeps the shorter rest, as the reference does.
+      if (target == before + helix->pairBeforeEnd) partner = end - 1;
+      if (canDangle && target == beforeDangle + helix->pairBeforeEnd5) {
+        partner = end - 1;
+        rest = k - 2;
+      }
+      if (target == before + helix->pairToEnd) partner = end;
+      if (canDangle && target == beforeDangle + helix->pairToEnd5) {
+        partner = end;
+        rest = k - 2;
+      }
+    }
+    if (partner == 0) return;  // unreachable: the fill always leaves a match
+    TracebackHelix(k, partner);
+    end = rest;
   }
 }
 
-// The prefix start..j of a window: leave the 3' base unpaired when that is
-// optimal, otherwise find the closest 5' partner k of j or j-1.
-void FoldEngine::TracebackExterior(int start, int j, const int* exterior) {
-  const int x = j - start + 1;
-  if (x < 5) return;
-  const int target = exterior[x];
-  if (target == exterior[x - 1]) {
-    _pending.push_back({start, j - 1, true});
+// The pair i.j entered with its stacked value and everything inside it. Its
+// structure does not depend on the window around it, so windows sharing the
+// pair can copy it.
+void FoldEngine::TracebackHelix(int i, int j) {
+  const std::size_t cell = Cell(i, j);
+  char* span = _structure + (i - _structureStart);
+  if (_shareSubstructures && _substructureAt[cell] >= 0) {
+    std::copy_n(_substructures.data() + _substructureAt[cell], j - i + 1, span);
     return;
   }
-  for (int k = j - 4; k >= start; --k) {
-    const int before = exterior[k - start];
-    int rest = k - 1;
-    int partner = 0;
-    // For one k a later match overrides an earlier one: k.j beats k.(j-1) and
-    // the 5' dangle beats no dangle. A plain k.j after a dangling k.(j-1)
-    // keeps the shorter rest, as the reference does.
-    int type = Type(k, j - 1);
-    if (type != 0 && PairEnergy(k, j - 1) < kImpossible) {
-      const int helix = PairEnergy(k, j - 1) + Dangle3(type, _index[j]) + TerminalAU(type);
-      if (target == helix + before) partner = j - 1;
-      if (k > start && target == exterior[k - start - 1] + helix + Dangle5(type, _index[k - 1])) {
-        partner = j - 1;
-        rest = k - 2;
-      }
-    }
-    type = Type(k, j);
-    if (type != 0 && PairEnergy(k, j) < kImpossible) {
-      const int helix = PairEnergy(k, j) + TerminalAU(type);
-      if (target == helix + before) partner = j;
-      if (k > start && target == exterior[k - start - 1] + helix + Dangle5(type, _index[k - 1])) {
-        partner = j;
-        rest = k - 2;
-      }
-    }
-    if (partner != 0) {
-      _pending.push_back({start, rest, true});
-      Record(k, partner);
-      TracebackPair(k, partner, PairEnergy(k, partner));
-      return;
-    }
+  Record(i, j);
+  TracebackPair(i, j, PairEnergy(i, j));
+  while (!_pending.empty()) {
+    const Interval interval = _pending.back();
+    _pending.pop_back();
+    TracebackMulti(interval.i, interval.j);
+  }
+  if (_shareSubstructures) {
+    _substructureAt[cell] = static_cast<int>(_substructures.size());
+    _substructures.insert(_substructures.end(), span, span + (j - i + 1));
   }
 }
 
@@ -252,11 +286,11 @@ void FoldEngine::TracebackMulti(int i, int j) {
   if (j < i + 4) return;
   const int target = Multi(i, j);
   if (target == Multi(i, j - 1)) {
-    _pending.push_back({i, j - 1, false});
+    _pending.push_back({i, j - 1});
     return;
   }
   if (target == Multi(i + 1, j)) {
-    _pending.push_back({i + 1, j, false});
+    _pending.push_back({i + 1, j});
     return;
   }
   // One branch: the dangling forms come before the plain pair i.j.
@@ -287,8 +321,8 @@ void FoldEngine::TracebackMulti(int i, int j) {
   }
   for (int k = i + 4; k <= j - 5; ++k) {
     if (target == Multi(i, k) + Multi(k + 1, j)) {
-      _pending.push_back({i, k, false});
-      _pending.push_back({k + 1, j, false});
+      _pending.push_back({i, k});
+      _pending.push_back({k + 1, j});
       return;
     }
   }
@@ -362,8 +396,8 @@ void FoldEngine::TracebackPair(int i, int j, int target) {
         right3 = j - 2;
       }
       if (left5 != 0) {
-        _pending.push_back({left5, k, false});
-        _pending.push_back({k + 1, right3, false});
+        _pending.push_back({left5, k});
+        _pending.push_back({k + 1, right3});
         return;
       }
     }

@@ -33,12 +33,29 @@ class FoldEngine {
   // exterior-loop energies; writes `length` characters to `structure`.
   void Traceback(int start, int length, const int* exterior, char* structure);
 
+  // Keeps the traceback of every helix met in the exterior loop for later
+  // windows (they need not be recomputed); for many windows of one fill.
+  void ShareSubstructures(bool on);
+
  private:
+  // A multiloop segment still to be traced back.
   struct Interval {
     int i;
     int j;
-    bool exterior;
   };
+
+  // A helix that can end the exterior-loop prefix finishing at a position
+  // `end`: the pair start.end, or start.(end-1) with end dangling 3'. The
+  // energies hold the terminal AU penalty, and the "5" forms the dangle of
+  // start-1 as well; kNoHelix where there is no such pair.
+  struct ExteriorHelix {
+    int start;
+    int pairToEnd;
+    int pairToEnd5;
+    int pairBeforeEnd;
+    int pairBeforeEnd5;
+  };
+  static constexpr int kNoHelix = 1 << 30;
 
   int Type(int i, int j) const {
     return j - i >= 4 ? PairType(_code[i], _code[j]) : 0;
@@ -52,11 +69,12 @@ class FoldEngine {
   int Multi(int i, int j) const { return _multi[Cell(i, j)]; }
 
   void FillCell(int i, int j);
+  void CollectExteriorHelices();
   int TwoPairLoops(int i, int j, int type) const;
   int ClosingMultiloop(int i, int j, int type) const;
   int MultiBranches(int i, int j) const;
 
-  void TracebackExterior(int start, int end, const int* exterior);
+  void TracebackHelix(int i, int j);
   void TracebackMulti(int i, int j);
   void TracebackPair(int i, int j, int target);
   void Record(int i, int j);
@@ -75,6 +93,15 @@ class FoldEngine {
   // the two-or-more-branch energy (D) two rows down: rolling rows suffice.
   std::vector<int> _pairAnyLoop[2];
   std::vector<int> _branches[3];
+
+  // Exterior helices by end position, each end's list by descending start:
+  // those of end J are _exteriorHelices[_helicesOfEnd[J] .. _helicesOfEnd[J+1]).
+  std::vector<ExteriorHelix> _exteriorHelices;
+  std::vector<int> _helicesOfEnd;
+
+  bool _shareSubstructures = false;
+  std::vector<int> _substructureAt;  // by cell; -1 when not kept
+  std::vector<char> _substructures;
 
   std::vector<Interval> _pending;
   char* _structure = nullptr;
