@@ -193,7 +193,8 @@ void AlignmentManager::AlignmentPreflight() {
 }
 
 void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& profiles) {
-  // The report of the final profiles and their destruction come first.
+  // The report of `profiles` under `seed` and their destruction come with
+  // the searches; the folding arrays are released last, after them.
   (void)seed;
   (void)profiles;
   ViennaLib::GetSharedInstance()->FreeArrays();

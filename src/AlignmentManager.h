@@ -78,6 +78,8 @@ class AlignmentManager {
 
   Alphabet* _alphabet;
   std::vector<Sequence*> _sequences;
+  // Stored profiles; owned here until a search takes them over (it must
+  // empty this list, e.g. with TakeLoadedProfiles, or they are released twice).
   std::vector<Profile*> _loadedProfiles;
   std::string _inputFileName;
   int _maxProfiles;
