@@ -128,6 +128,28 @@ TEST(Loading, SequenceEntriesNamesAndLetterLines) {
   EXPECT_EQ(result.file, ">  name with  spaces \n>second\n>  name with  spaces \n>last\n");
 }
 
+// A stem-loop whose letters are split over two lines: the window across the
+// line break is folded unless a character that is no letter joins the halves.
+TEST(Loading, LetterLinesJoinAcrossLineEnds) {
+  const std::string region = "GCCAGCGCgaaaGCGCTGGC\n((((((((....))))))))\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string file;
+  } cases[] = {
+      {"plain line ends", ">s\nGCCAGCGCGAAA\nGCGCUGGC\n", ">s\n" + region},
+      {"Windows line ends", ">s\r\nGCCAGCGCGAAA\r\nGCGCUGGC\r\n", ">s\n" + region},
+      {"old Mac line end inside the letters", ">s\nGCCAGCGCGAAA\rGCGCUGGC\n", ">s\n"},
+      {"a trailing space stays in the letters", ">s\nGCCAGCGCGAAA \nGCGCUGGC\n", ">s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Export result = LoadAndExport(c.input, {"-l", "20", "-L", "20"});
+    EXPECT_EQ(result.run.out, kSaved);
+    EXPECT_EQ(result.file, c.file);
+  }
+}
+
 // Hand-picked regions: all-unpaired structures have an energy of exactly 0,
 // which puts them right at the threshold of "-e 0".
 const std::string kBlocks =
