@@ -56,7 +56,8 @@ void DistanceTable::FillValues() {
     for (int j = 1; j < _columns; ++j) {
       const float diagonalCost =
           GetAlignmentCost(letter, second[j - 1], structure, secondStructure[j - 1]);
-      const float leftCost = GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
+      const float leftCost =
+          GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
       const float up = _values[i - 1][j] + upCost;
       const float left = _values[i][j - 1] + leftCost;
       const float diagonal = _values[i - 1][j - 1] + diagonalCost;

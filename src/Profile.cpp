@@ -182,8 +182,7 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     if (row.size() < std::max<std::size_t>(_length, column) + 1)
       row.resize(std::max<std::size_t>(_length, column) + 1, 0.0f);
     if (newColumn && column < _length)
-      std::copy_backward(row.begin() + column, row.begin() + _length,
-                         row.begin() + _length + 1);
+      std::copy_backward(row.begin() + column, row.begin() + _length, row.begin() + _length + 1);
     row[column] = 0.0f;
   }
   if (newColumn) {

@@ -28,7 +28,9 @@ class Profile {
   // problems on standard output and keeps what it read.
   explicit Profile(std::istream& stream);
   virtual ~Profile();
-  Profile(const Profile&) = delete;
+  // A copy shares the regions and the parent (neither is owned) and holds its
+  // own strings, matrix, score and child count.
+  Profile(const Profile&) = default;
   Profile& operator=(const Profile&) = delete;
 
   void InitProfile();
@@ -64,8 +66,8 @@ class Profile {
 
   // Printout; a null stream means standard output. The format state the
   // printout sets stays on the stream.
-  void PrintProfile(bool withFrequencies, bool withScore, bool withRegions,
-                    bool withAlignedStrings, std::ostream* out);
+  void PrintProfile(bool withFrequencies, bool withScore, bool withRegions, bool withAlignedStrings,
+                    std::ostream* out);
   void PrintFrequencies() const;
   void PrintAlignment(const std::string& first, const std::string& second, bool numeric,
                       std::ostream* out) const;

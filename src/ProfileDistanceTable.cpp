@@ -26,7 +26,8 @@ float ProfileDistanceTable::GetAlignmentCost(char letter, int column, char struc
   for (unsigned k = 0; k < height; ++k) {
     const float frequency = _profile->GetFrequency(k, static_cast<unsigned>(column));
     if (frequency != 0.0f)
-      sum += frequency * GetAlignmentCost(letter, _alphabet->GetLetterAtIndex(k), kNoStructure, kNoStructure);
+      sum += frequency *
+             GetAlignmentCost(letter, _alphabet->GetLetterAtIndex(k), kNoStructure, kNoStructure);
   }
   return sum;
 }
@@ -55,8 +56,8 @@ void ProfileDistanceTable::FillValues() {
   _directions[0][0] = kStart;
   // Unlike the region-to-region table, the borders are running sums.
   for (int i = 1; i < _rows; ++i) {
-    _values[i][0] =
-        _values[i - 1][0] + GetAlignmentCost(region[i - 1], kGapRequest, structure[i - 1], kNoStructure);
+    _values[i][0] = _values[i - 1][0] +
+                    GetAlignmentCost(region[i - 1], kGapRequest, structure[i - 1], kNoStructure);
     _directions[i][0] = kUp;
   }
   for (int j = 1; j < _columns; ++j) {

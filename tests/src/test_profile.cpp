@@ -121,6 +121,17 @@ TEST(ProfileConstruction, NewColumnInTheMiddleShiftsTheColumnsAfterIt) {
   EXPECT_EQ(extended.GetAlignedStringAtIndex(2), "aGc");
 }
 
+// A gap letter of a region that opens a column makes a column of gaps only,
+// which must still sum to 1.
+TEST(ProfileConstruction, GapLetterOpeningAColumnGivesAFullGapColumn) {
+  Regions regions;
+  Profile pair(regions.Unpaired("AA", "seq1"), regions.Unpaired("AA", "seq2"));
+  Profile extended(pair, regions.Unpaired("A-A", "seq3"));
+  ASSERT_EQ(extended.GetLength(), 3u);
+  ExpectColumn(extended, 1, {{'-', 1.0f}});
+  EXPECT_EQ(extended.GetAlignedStringAtIndex(0), "a-a");
+}
+
 TEST(ProfileConstruction, StoredRegionsWeighInEveryColumn) {
   Regions regions;
   // Ten lost regions: the new region weighs 1/11.
@@ -172,8 +183,8 @@ TEST(ProfileConstruction, ZeroLengthParentLeavesAnOrderableEmptyProfile) {
   EXPECT_EQ(readMessages, "La dimensione del profilo letto e' vuota!\n");
 
   std::unique_ptr<Profile> child;
-  EXPECT_EQ(CapturedOutput([&] { child = std::make_unique<Profile>(*empty, regions.Unpaired("ACG")); }),
-            "The input profile is not correct (zero length)\n");
+  const auto extend = [&] { child = std::make_unique<Profile>(*empty, regions.Unpaired("ACG")); };
+  EXPECT_EQ(CapturedOutput(extend), "The input profile is not correct (zero length)\n");
   EXPECT_EQ(child->GetLength(), 0u);
   EXPECT_EQ(child->CountRegions(), 0u);
   EXPECT_EQ(child->GetParent(), empty.get());

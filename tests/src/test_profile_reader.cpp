@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kBadLine + "   \n" + Repeat(kWrongSize, 8), 1.0f, 1, 1, {}, ""},
         ReaderCase{"LineOfAnotherLength", "1 1\na 1 2\nc 1 2 3\ng 1 2\n",
                    kBadLine + "c 1 2 3\n" + kOtherLength + Repeat(kWrongSize, 8), 1.0f, 1, 2,
-                   {{'c', 2, 0.0f}}, "g 1 2\n"},
+                   {{'a', 1, 2.0f}, {'c', 1, 0.0f}}, "g 1 2\n"},
         ReaderCase{"NextItemIsLeftInTheStream", "1 1\n" + FullRows(1) + ">seq\nACGT\n", "",
                    1.0f, 1, 1, {}, ">seq\nACGT\n"},
         ReaderCase{"NextProfileIsLeftInTheStream", "1 1\n" + FullRows(1) + "#2 2\n", "", 1.0f,

@@ -27,6 +27,10 @@ inline Alphabet& RunAlphabet() {
   return *alphabet;
 }
 
+// Created before any test runs, so that no profile ever sees the fallback
+// alphabet, whichever test runs first or alone.
+inline const bool kRunAlphabetCreated = (RunAlphabet(), true);
+
 // Named sequences that own nothing the tests make; regions only point at them.
 inline Sequence& NamedSequence(const std::string& name) {
   static std::map<std::string, std::unique_ptr<Sequence>> sequences;
