@@ -3,8 +3,13 @@
 #include "AlignmentManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+
+#include <unistd.h>
 
 #include "Alphabet.h"
 #include "LineReader.h"
@@ -78,7 +83,7 @@ AlignmentManager::~AlignmentManager() { ReleaseContents(); }
 void AlignmentManager::ReleaseContents() {
   for (Sequence* sequence : _sequences) delete sequence;
   _sequences.clear();
-  // Stored profiles that no search took over (listing, export, no search).
+  // Searches work on copies of the stored profiles; the originals go here.
   for (Profile* profile : _loadedProfiles) delete profile;
   _loadedProfiles.clear();
   Alphabet::DestroyInstance();
@@ -93,11 +98,6 @@ int AlignmentManager::CountLoadedProfiles() const {
   return static_cast<int>(_loadedProfiles.size());
 }
 
-std::vector<Profile*> AlignmentManager::TakeLoadedProfiles() {
-  std::vector<Profile*> taken;
-  taken.swap(_loadedProfiles);
-  return taken;
-}
 
 // ---------------------------------------------------------------------------
 // Input loading
@@ -164,12 +164,6 @@ void AlignmentManager::FindBestProfiles() {
     PerformAlignment();
 }
 
-// Progressive search: one sequence after another.
-void AlignmentManager::PerformAlignment() {}
-
-// Exhaustive search: all pairs of sequences, then extension by any sequence
-// that a profile does not yet contain.
-void AlignmentManager::PerformExhaustiveAlignment() {}
 
 void AlignmentManager::AlignmentPreflight() {
   // The engine sizes its arrays for at least one letter; shorter settings
@@ -193,11 +187,352 @@ void AlignmentManager::AlignmentPreflight() {
 }
 
 void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& profiles) {
-  // The report of `profiles` under `seed` and their destruction come with
-  // the searches; the folding arrays are released last, after them.
-  (void)seed;
-  (void)profiles;
+  DisplayResults(profiles, seed);
+  // The list keeps its dangling entries; the caller discards it.
+  std::for_each(profiles.begin(), profiles.end(), DeleteProfile());
   ViennaLib::GetSharedInstance()->FreeArrays();
+}
+
+// ---------------------------------------------------------------------------
+// Searches
+
+namespace {
+
+// Starting profiles of a search: fresh copies of the stored ones, so that
+// every search of the run (see "-i") starts from the profiles of the input
+// file while the originals stay with the manager.
+std::vector<Profile*> CopyProfiles(const std::vector<Profile*>& profiles) {
+  std::vector<Profile*> copies;
+  copies.reserve(profiles.size());
+  for (const Profile* profile : profiles) copies.push_back(new Profile(*profile));
+  return copies;
+}
+
+}  // namespace
+
+bool AlignmentManager::InverseCompareProfileScore::operator()(Profile* first,
+                                                              Profile* second) const {
+  return first->GetScore(false) > second->GetScore(false);
+}
+
+void AlignmentManager::DeleteProfile::operator()(Profile* profile) const { delete profile; }
+
+void AlignmentManager::PerformAlignment() {
+  const int n = static_cast<int>(_sequences.size());
+  if (n == 0) {
+    std::cout << "No sequences or regions in the input file. Cannot continue\n";
+    return;
+  }
+  std::vector<Profile*> best = CopyProfiles(_loadedProfiles);
+  const int startPosition = best.empty() ? 2 : 0;
+  if (best.empty() && n == 1) {
+    std::cout << "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
+    return;
+  }
+  AlignmentPreflight();
+
+  long reportedSeed = 0;
+  if (_randomOrder) {
+    if (_verbose) std::cout << "Randomizing sequences' order...";
+    reportedSeed = RandomizeSequences();
+    if (_verbose) std::cout << " Done.\n";
+  }
+
+  int progress = 0;
+  if (best.empty()) {
+    Sequence& first = *_sequences[0];
+    Sequence& second = *_sequences[1];
+    std::cout << "Processing sequence: " << first.GetName() << " (1 out of " << n << ")";
+    ProduceRegions(first);
+    if (_verbose) {
+      std::cout << "\nRegions (accepted/discarded): " << first.CountRegions() << "/"
+                << first.CountRejectedRegions();
+    }
+    std::cout << "\nProcessing sequence: " << second.GetName() << " (2 out of " << n << ")";
+    ProduceRegions(second);
+    const int total = first.CountRegions() * second.CountRegions();
+    if (total == 0) {
+      std::cout << "\n\nNo alignments to do.\n";
+      return;
+    }
+    if (_verbose) {
+      std::cout << "\nRegions (accepted/discarded): " << second.CountRegions() << "/"
+                << second.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
+    } else {
+      std::cout << "\nAligning... ";
+    }
+    for (int a = 0; a < first.CountRegions(); ++a) {
+      Region* regionA = first.GetRegionAtIndex(a);
+      for (int b = 0; b < second.CountRegions(); ++b) {
+        Region* regionB = second.GetRegionAtIndex(b);
+        if (std::abs(regionA->GetSize() - regionB->GetSize()) < _maxLengthDifference) {
+          Profile* profile = new Profile(regionA, regionB);
+          if (!KeepBestProfile(profile, best)) delete profile;
+        }
+        if (_verbose) UpdateProgress(total, progress);
+      }
+    }
+    if (_verbose) std::cout << "\nSelecting profiles... ";
+    // No pair passed the length test, or "-P"/"-p" below 1 keep nothing.
+    if (best.empty()) {
+      std::cout << "\n\nNo alignments to do.\n";
+      return;
+    }
+    std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+  }
+
+  std::vector<Profile*> candidates;
+  for (int k = startPosition; k < n; ++k) {
+    Sequence& sequence = *_sequences[k];
+    std::cout << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
+              << ")";
+    ProduceRegions(sequence);
+    const int total = sequence.CountRegions() * static_cast<int>(best.size());
+    if (_verbose) {
+      progress = 0;
+      std::cout << "\nRegions (accepted/discarded): " << sequence.CountRegions() << "/"
+                << sequence.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
+    } else {
+      std::cout << "\nAligning... ";
+    }
+    for (int r = 0; r < sequence.CountRegions(); ++r) {
+      Region* region = sequence.GetRegionAtIndex(r);
+      for (Profile* profile : best) {
+        if (profile->CanAlign(*region, _maxLengthDifference)) {
+          candidates.push_back(new Profile(*profile, region));
+        }
+        if (_verbose) UpdateProgress(total, progress);
+      }
+    }
+    if (_verbose) std::cout << "\nSelecting profiles... ";
+    KeepBestProfiles(candidates, best);
+    if (best.empty()) {
+      std::cout << "\n\nNo alignments to do.\n";
+      return;
+    }
+    std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+  }
+
+  AlignmentPostflight(reportedSeed, best);
+}
+
+long AlignmentManager::RandomizeSequences() {
+  srandom(static_cast<unsigned>(_seed < 0 ? time(nullptr) : _seed));
+  const size_t n = _sequences.size();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t other = static_cast<size_t>(random()) % n;
+    std::swap(_sequences[i], _sequences[other]);
+  }
+  return _seed;
+}
+
+void AlignmentManager::UpdateProgress(int total, int& count) const {
+  const int step = total > 10000 ? 100 : 10;
+  ++count;
+  if (count % (step * step) == 0) {
+    std::cout << "|" << std::flush;
+  } else if (count % step == 0) {
+    std::cout << (step == 10 ? "." : ":") << std::flush;
+  }
+}
+
+void AlignmentManager::PerformExhaustiveAlignment() {
+  const int n = static_cast<int>(_sequences.size());
+  if (n == 0) {
+    std::cout << "No sequences or regions in the input file. Cannot continue\n";
+    return;
+  }
+  std::vector<Profile*> best = CopyProfiles(_loadedProfiles);
+  if (best.empty() && n == 1) {
+    std::cout << "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
+    return;
+  }
+  AlignmentPreflight();
+  const int finalSize = (_profileSize > 0 && _profileSize < n) ? _profileSize : n;
+
+  if (best.empty()) {
+    for (int i = 0; i + 1 < n; ++i) {
+      Sequence& first = *_sequences[i];
+      std::cout << "Aligning " << first.GetName() << " against:\n";
+      for (int j = i + 1; j < n; ++j) {
+        Sequence& second = *_sequences[j];
+        std::cout << second.GetName() << "\n";
+        const int total = first.CountRegions() * second.CountRegions();
+        if (total == 0) {
+          std::cout << "\nNo alignments to do.\n";
+          continue;
+        }
+        for (int a = 0; a < first.CountRegions(); ++a) {
+          Region* regionA = first.GetRegionAtIndex(a);
+          int progress = 0;
+          for (int b = 0; b < second.CountRegions(); ++b) {
+            Region* regionB = second.GetRegionAtIndex(b);
+            if (std::abs(regionA->GetSize() - regionB->GetSize()) < _maxLengthDifference) {
+              Profile* profile = new Profile(regionA, regionB);
+              if (!KeepBestProfile(profile, best)) delete profile;
+            }
+            if (_verbose) UpdateProgress(total, progress);
+          }
+        }
+        if (_verbose) std::cout << "\nSelecting profiles... ";
+        // Until some pair passes the length test there is no best score.
+        if (!best.empty()) std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+      }
+    }
+    if (best.empty()) {
+      std::cout << "\nNo alignments to do.\n";
+      return;
+    }
+    DisplayResults(best, 0);
+  }
+
+  std::vector<Profile*> candidates;
+  for (int size = 2; size < finalSize; ++size) {
+    std::cout << "Extending " << size << "-region profiles...\n";
+    for (int q = 0; q < n; ++q) {
+      Sequence& sequence = *_sequences[q];
+      for (Profile* profile : best) {
+        if (profile->UsesSequence(sequence)) continue;
+        for (int r = 0; r < sequence.CountRegions(); ++r) {
+          Region* region = sequence.GetRegionAtIndex(r);
+          if (profile->CanAlign(*region, _maxLengthDifference)) {
+            candidates.push_back(new Profile(*profile, region));
+          }
+        }
+      }
+    }
+    if (_verbose) std::cout << "\nSelecting profiles... ";
+    KeepBestProfiles(candidates, best);
+    if (best.empty()) {
+      std::cout << "\nNo alignments to do.\n";
+      return;
+    }
+    DisplayResults(best, 0);
+    std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+  }
+
+  AlignmentPostflight(0, best);
+}
+
+// ---------------------------------------------------------------------------
+// Best-profile selection
+
+bool AlignmentManager::KeepBestProfile(Profile* candidate, std::vector<Profile*>& best) {
+  const int maxProfiles = _maxProfiles;
+  const int maxChildren = _maxChildren;
+  if (maxProfiles <= 0) return false;
+  const size_t n = std::min(best.size(), static_cast<size_t>(maxProfiles));
+  const float score = candidate->GetScore(false);
+  const Region* first = candidate->GetRegionAtIndex(0);
+  const Region* second = candidate->GetRegionAtIndex(1);
+
+  int countFirst = 0;
+  int countSecond = 0;
+  size_t k = 0;
+  for (; k < n && best[k]->GetScore(false) > score; ++k) {
+    if (best[k]->GetRegionAtIndex(0) == first) ++countFirst;
+    if (best[k]->GetRegionAtIndex(1) == second) ++countSecond;
+  }
+  if (k >= static_cast<size_t>(maxProfiles) || countFirst >= maxChildren ||
+      countSecond >= maxChildren) {
+    return false;
+  }
+
+  Profile* setAside = nullptr;
+  if (best.size() >= static_cast<size_t>(maxProfiles)) {
+    setAside = best.back();
+    best.pop_back();
+  }
+  best.insert(best.begin() + static_cast<std::ptrdiff_t>(k), candidate);
+
+  for (size_t m = k + 1; m < best.size(); ++m) {
+    if (best[m]->GetRegionAtIndex(0) == first) ++countFirst;
+    if (best[m]->GetRegionAtIndex(1) == second) ++countSecond;
+    if (countFirst >= maxChildren || countSecond >= maxChildren) {
+      delete best[m];
+      best.erase(best.begin() + static_cast<std::ptrdiff_t>(m));
+      if (setAside != nullptr) best.push_back(setAside);
+      return true;
+    }
+  }
+  delete setAside;
+  return true;
+}
+
+void AlignmentManager::KeepBestProfiles(std::vector<Profile*>& candidates,
+                                        std::vector<Profile*>& best) {
+  if (candidates.empty()) return;
+  std::sort(candidates.begin(), candidates.end(), InverseCompareProfileScore());
+
+  // The bound is the children cap, compared unsigned: a full first list keeps
+  // its size and a smaller one grows up to the cap.
+  const unsigned keptCount =
+      std::max(static_cast<unsigned>(best.size()), static_cast<unsigned>(_maxChildren));
+  std::vector<Profile*> kept;
+  size_t next = 0;
+  for (; next < candidates.size() && kept.size() < keptCount; ++next) {
+    Profile* candidate = candidates[next];
+    Profile* parent = candidate->GetParent();
+    if (parent != nullptr && parent->AddChild() > _maxChildren) {
+      delete candidate;
+    } else {
+      kept.push_back(candidate);
+    }
+  }
+  // The walk above still reads the parents: only now may they go.
+  std::for_each(best.begin(), best.end(), DeleteProfile());
+  best.swap(kept);
+  std::for_each(candidates.begin() + static_cast<std::ptrdiff_t>(next), candidates.end(),
+                DeleteProfile());
+  candidates.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Results report
+
+void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
+  char fileName[64];
+  std::snprintf(fileName, sizeof fileName, "results_%d.hxs", static_cast<int>(getpid()));
+  std::ofstream file(fileName, std::ios::app);
+  std::ostream* out = &file;
+  if (!file) {
+    std::cout << "Results could not be saved to file. Printing on screen.\n";
+    out = &std::cout;
+  } else {
+    std::cout << "Results have been saved to file '" << fileName << "'.\n";
+  }
+
+  *out << "ALIGNMENT RESULTS";
+  if (_alignAll) {
+    const unsigned known = profiles.empty() ? 0u : profiles[0]->CountKnownRegions();
+    *out << " WITH " << known << " SEQUENCES";
+    if (_profileSize > 0) *out << "\nGenerating profiles with " << _profileSize << " sequences";
+  }
+  *out << "\n";
+  *out << "Input file: " << _inputFileName << "\n";
+  *out << "Number of profiles saved at each step: " << _maxProfiles << "\n";
+  *out << "Max number of profiles originating from the same profile (or region): " << _maxChildren
+       << "\n";
+  *out << "Region minimum length: " << _minLength << "\n";
+  *out << "Region maximum length: " << _maxLength << "\n";
+  if (_energyThreshold == 1.0f) {
+    *out << "Energy threshold: default\n";
+  } else {
+    *out << "Energy threshold: " << _energyThreshold << "\n";
+  }
+  *out << "Max difference in length between regions: " << _maxLengthDifference << "\n";
+  if (!_alignAll) {
+    *out << "Random alignment: " << (_randomOrder ? "yes" : "no");
+    if (_randomOrder) *out << " (Seed used: " << seed << ")";
+    *out << "\n";
+  }
+  *out << "\nBest profiles:\n";
+  unsigned rank = 1;
+  for (Profile* profile : profiles) {
+    *out << "Profile " << rank++ << ". ";
+    profile->PrintProfile(true, true, true, _verbose, out);
+    *out << "\n";
+  }
 }
 
 // ---------------------------------------------------------------------------

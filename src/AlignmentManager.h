@@ -62,14 +62,33 @@ class AlignmentManager {
   int CountSequences() const;
   Sequence* GetSequenceAtIndex(int index) const;
   int CountLoadedProfiles() const;
-  // Hands the stored profiles over to a search, which then owns them; the
-  // manager releases only those that no search took.
-  std::vector<Profile*> TakeLoadedProfiles();
+
+  // Best-profile selection. A profile leaving a best list is destroyed.
+  struct InverseCompareProfileScore {
+    bool operator()(Profile* first, Profile* second) const;
+  };
+  struct DeleteProfile {
+    void operator()(Profile* profile) const;
+  };
+  // Offers a new two-region profile; false when rejected (the caller then
+  // destroys it), true when the list now owns it.
+  bool KeepBestProfile(Profile* candidate, std::vector<Profile*>& best);
+  // Replaces `best` by the best of `candidates` under the children cap;
+  // destroys every other profile of both lists. No candidates: no change.
+  void KeepBestProfiles(std::vector<Profile*>& candidates, std::vector<Profile*>& best);
+
+  // Appends the report of `profiles` to results_<pid>.hxs (or standard
+  // output when the file cannot be opened).
+  void DisplayResults(std::vector<Profile*>& profiles, long seed);
 
  private:
-  // Searches; they start from the stored profiles when there are any.
+  // Searches; they start from copies of the stored profiles when there are any.
   void PerformAlignment();
   void PerformExhaustiveAlignment();
+  // Shuffles the sequence order with srandom/random; returns the seed.
+  long RandomizeSequences();
+  // Counts one alignment and prints a progress mark when due.
+  void UpdateProgress(int total, int& count) const;
 
   void ProduceRegions(Sequence& sequence) const;
   void ReleaseContents();
@@ -78,8 +97,8 @@ class AlignmentManager {
 
   Alphabet* _alphabet;
   std::vector<Sequence*> _sequences;
-  // Stored profiles; owned here until a search takes them over (it must
-  // empty this list, e.g. with TakeLoadedProfiles, or they are released twice).
+  // Stored profiles, owned here for the whole run: every search starts from
+  // fresh copies of them, so that repeated searches ("-i") start alike.
   std::vector<Profile*> _loadedProfiles;
   std::string _inputFileName;
   int _maxProfiles;

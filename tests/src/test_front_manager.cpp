@@ -93,26 +93,21 @@ TEST_F(ManagerTest, PreflightOfTheExhaustiveSearchProducesEveryCandidate) {
     }
     expected += "\n";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
-    std::vector<Profile*> none;
-    manager->AlignmentPostflight(-1, none);
+    ViennaLib::GetSharedInstance()->FreeArrays();
     AlignmentManager::DestroyInstance();
   }
 }
 
-TEST_F(ManagerTest, StoredProfilesAreHandedOverOrReleased) {
+TEST_F(ManagerTest, StoredProfilesAreLoadedAndReleasedWithTheManager) {
   std::string rows;
   for (char symbol : std::string("acgtACGT-")) rows += std::string(1, symbol) + " 0.5 0.5\n";
   const std::string input = dir.Write("in.fa", "#3 2\n" + rows + "\n#4 1\n" + rows + ">s\nAC\n");
   AlignmentManager* manager = Create(input, false, false);
   EXPECT_EQ(manager->CountLoadedProfiles(), 2);
   EXPECT_EQ(manager->CountSequences(), 1);
-  std::vector<Profile*> taken = manager->TakeLoadedProfiles();
-  ASSERT_EQ(taken.size(), 2u);
-  EXPECT_EQ(manager->CountLoadedProfiles(), 0);
-  EXPECT_EQ(taken[0]->GetLength(), 2u);
-  EXPECT_EQ(taken[1]->CountRegions(), 1u);
-  // The taker owns them now; the manager releases nothing twice.
-  for (Profile* profile : taken) delete profile;
+  // No search takes them: the manager releases them (the sanitizer build
+  // reports a leak otherwise).
+  AlignmentManager::DestroyInstance();
 }
 
 }  // namespace
