@@ -3,11 +3,13 @@
 #include "AlignmentManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 #include <unistd.h>
 
@@ -208,11 +210,19 @@ std::vector<Profile*> CopyProfiles(const std::vector<Profile*>& profiles) {
   return copies;
 }
 
+// The score by which profiles are ranked. A stored profile with odd figures
+// (negative fractions or region counts) can score NaN, which would break the
+// ordering of the sort; it ranks below every other profile instead.
+float RankingScore(Profile* profile) {
+  const float score = profile->GetScore(false);
+  return std::isnan(score) ? -std::numeric_limits<float>::infinity() : score;
+}
+
 }  // namespace
 
 bool AlignmentManager::InverseCompareProfileScore::operator()(Profile* first,
                                                               Profile* second) const {
-  return first->GetScore(false) > second->GetScore(false);
+  return RankingScore(first) > RankingScore(second);
 }
 
 void AlignmentManager::DeleteProfile::operator()(Profile* profile) const { delete profile; }
@@ -422,14 +432,14 @@ bool AlignmentManager::KeepBestProfile(Profile* candidate, std::vector<Profile*>
   const int maxChildren = _maxChildren;
   if (maxProfiles <= 0) return false;
   const size_t n = std::min(best.size(), static_cast<size_t>(maxProfiles));
-  const float score = candidate->GetScore(false);
+  const float score = RankingScore(candidate);
   const Region* first = candidate->GetRegionAtIndex(0);
   const Region* second = candidate->GetRegionAtIndex(1);
 
   int countFirst = 0;
   int countSecond = 0;
   size_t k = 0;
-  for (; k < n && best[k]->GetScore(false) > score; ++k) {
+  for (; k < n && RankingScore(best[k]) > score; ++k) {
     if (best[k]->GetRegionAtIndex(0) == first) ++countFirst;
     if (best[k]->GetRegionAtIndex(1) == second) ++countSecond;
   }
