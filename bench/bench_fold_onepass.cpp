@@ -75,7 +75,8 @@ int main() {
     long singleWindows = 0;
     double onePassSum = 0.0;
     double singleSum = 0.0;
-    const double onePass = OnePass(text, 5, &onePassWindows, &onePassSum);
+    // Short runs are repeated more: the best of many resists a busy machine.
+    const double onePass = OnePass(text, length <= 1000 ? 20 : 5, &onePassWindows, &onePassSum);
     const double single = OneAtATime(text, &singleWindows, &singleSum);
     std::printf("%6d letters, %ld windows: one pass %.4f s, one at a time %.4f s, ratio %.1f%s\n",
                 length, onePassWindows, onePass, single, single / onePass,

@@ -25,7 +25,7 @@ int main() {
   const int kLength = 1000;
   const int kShortest = 20;
   const int kLongest = 40;
-  const int kRepeats = 3;
+  const int kRepeats = 5;
   const std::string sequence = RandomSequence(kLength, 20240611);
 
   helixfold::SetNoLonelyPairs(true);

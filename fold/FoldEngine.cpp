@@ -26,6 +26,7 @@ void FoldEngine::Reserve(int length, int bandWidth) {
   if (_pair.size() < cells) {
     _pair.assign(cells, kInf);
     _multi.assign(cells, kInf);
+    _multiByEnd.assign(cells, kInf);
   }
   for (auto& row : _pairAnyLoop)
     if (static_cast<int>(row.size()) < bandWidth) row.assign(bandWidth, kInf);
@@ -36,6 +37,7 @@ void FoldEngine::Reserve(int length, int bandWidth) {
 void FoldEngine::Release() {
   _pair = std::vector<int>();
   _multi = std::vector<int>();
+  _multiByEnd = std::vector<int>();
   for (auto& row : _pairAnyLoop) row = std::vector<int>();
   for (auto& row : _branches) row = std::vector<int>();
   _pending = std::vector<Interval>();
@@ -52,7 +54,7 @@ void FoldEngine::Fill(const EncodedSequence& sequence, int bandWidth, bool noLon
   for (int i = _length; i >= 1; --i) {
     const int last = std::min(_length, i + _bandWidth - 1);
     std::fill(&_pair[Cell(i, i)], &_pair[Cell(i, last)] + 1, kInf);
-    std::fill(&_multi[Cell(i, i)], &_multi[Cell(i, last)] + 1, kInf);
+    for (int j = i; j <= std::min(last, i + 3); ++j) SetMulti(i, j, kInf);
     std::fill(_pairAnyLoop[i & 1].begin(), _pairAnyLoop[i & 1].end(), kInf);
     std::fill(_branches[i % 3].begin(), _branches[i % 3].end(), kInf);
     for (int j = i + 4; j <= last; ++j) FillCell(i, j);
@@ -107,12 +109,15 @@ void FoldEngine::FillCell(int i, int j) {
     PairEnergy(i, j) = _noLonelyPairs ? stacked : _pairAnyLoop[i & 1][j - i];
   }
 
+  // Two or more branches: split into M(i,k) and M(k+1,j), k = i+4 .. j-5.
+  const int* left = &_multi[Cell(i, i + 4)];
+  const int* right = &_multiByEnd[ColumnCell(i + 5, j)];
   int branches = kInf;
-  for (int k = i + 4; k <= j - 5; ++k) branches = std::min(branches, Multi(i, k) + Multi(k + 1, j));
+  for (int split = 0; split < j - i - 8; ++split) branches = std::min(branches, left[split] + right[split]);
   branches = Clamp(branches);
   _branches[i % 3][j - i] = branches;
 
-  Multi(i, j) = std::min({Multi(i + 1, j), Multi(i, j - 1), MultiBranches(i, j), branches});
+  SetMulti(i, j, std::min({Multi(i + 1, j), Multi(i, j - 1), MultiBranches(i, j), branches}));
 }
 
 // Best hairpin-free continuation of i.j through a stack, bulge or interior
@@ -126,11 +131,12 @@ int FoldEngine::TwoPairLoops(int i, int j, int type) const {
     const int n5 = p - i - 1;
     const int firstQ = std::max(p + 4, j - 1 - (kMaxLoop - n5));
     const int inner5 = _index[p - 1];
+    const int* innerRow = &_pair[Cell(p, p)] - p;
     for (int q = j - 1; q >= firstQ; --q) {
-      const int innerType = PairType(_code[p], _code[q]);
-      if (innerType == 0) continue;
-      const int inner = PairEnergy(p, q);
+      // Pairs that cannot form hold kInf: test the energy first.
+      const int inner = innerRow[q];
       if (inner >= kImpossible) continue;
+      const int innerType = PairType(_code[p], _code[q]);
       const int energy = TwoPairLoopEnergy(n5, j - q - 1, type, ReversePairType(innerType), outer5,
                                            outer3, inner5, _index[q + 1]) +
                          inner;

@@ -65,8 +65,16 @@ class FoldEngine {
   }
   int& PairEnergy(int i, int j) { return _pair[Cell(i, j)]; }
   int PairEnergy(int i, int j) const { return _pair[Cell(i, j)]; }
-  int& Multi(int i, int j) { return _multi[Cell(i, j)]; }
   int Multi(int i, int j) const { return _multi[Cell(i, j)]; }
+  // M by end position: the cells of column j, in ascending i, lie side by
+  // side, so that splitting a segment reads two contiguous runs.
+  std::size_t ColumnCell(int i, int j) const {
+    return static_cast<std::size_t>(j) * _bandWidth + (_bandWidth - 1) - static_cast<std::size_t>(j - i);
+  }
+  void SetMulti(int i, int j, int value) {
+    _multi[Cell(i, j)] = value;
+    _multiByEnd[ColumnCell(i, j)] = value;
+  }
 
   void FillCell(int i, int j);
   void CollectExteriorHelices();
@@ -89,6 +97,7 @@ class FoldEngine {
   // C and M of the recursions, row i holding j = i .. i + bandWidth - 1.
   std::vector<int> _pair;
   std::vector<int> _multi;
+  std::vector<int> _multiByEnd;
   // The pair energy allowing any loop inside (CC) is only read one row down,
   // the two-or-more-branch energy (D) two rows down: rolling rows suffice.
   std::vector<int> _pairAnyLoop[2];
