@@ -6,6 +6,7 @@
 #include "FoldEngine.h"
 
 #include <algorithm>
+#include <array>
 
 #include "LoopEnergy.h"
 #include "Parameters.h"
@@ -110,20 +111,27 @@ void FoldEngine::FillCell(int i, int j) {
   }
 
   // Two or more branches: split into M(i,k) and M(k+1,j), k = i+4 .. j-5.
-  const int* left = &_multi[Cell(i, i + 4)];
-  const int* right = &_multiByEnd[ColumnCell(i + 5, j)];
   int branches = kInf;
-  for (int split = 0; split < j - i - 8; ++split) branches = std::min(branches, left[split] + right[split]);
-  branches = Clamp(branches);
+  if (j - i >= 9) {
+    const int* left = &_multi[Cell(i, i + 4)];
+    const int* right = &_multiByEnd[ColumnCell(i + 5, j)];
+    for (int split = 0; split < j - i - 8; ++split)
+      branches = std::min(branches, left[split] + right[split]);
+    branches = Clamp(branches);
+  }
   _branches[i % 3][j - i] = branches;
 
-  SetMulti(i, j, std::min({Multi(i + 1, j), Multi(i, j - 1), MultiBranches(i, j), branches}));
+  int best = std::min({Multi(i + 1, j), Multi(i, j - 1), branches});
+  for (const Branch& branch : SingleBranches(i, j)) best = std::min(best, branch.energy);
+  SetMulti(i, j, best);
 }
 
-// Best hairpin-free continuation of i.j through a stack, bulge or interior
-// loop of up to kMaxLoop unpaired bases onto a pair p.q.
-int FoldEngine::TwoPairLoops(int i, int j, int type) const {
-  int best = kInf;
+// Calls visit(p, q, energy) for every stack, bulge or interior loop (up to
+// kMaxLoop unpaired bases) closed by i.j whose inner pair p.q can form, with
+// `energy` the loop plus what lies inside p.q; p ascending, then q
+// descending, until visit returns true.
+template <typename Visit>
+void FoldEngine::ForEachTwoPairLoop(int i, int j, int type, Visit visit) const {
   const int outer5 = _index[i + 1];
   const int outer3 = _index[j - 1];
   const int lastP = std::min(j - 5, i + kMaxLoop + 1);
@@ -136,13 +144,21 @@ int FoldEngine::TwoPairLoops(int i, int j, int type) const {
       // Pairs that cannot form hold kInf: test the energy first.
       const int inner = innerRow[q];
       if (inner >= kImpossible) continue;
-      const int innerType = PairType(_code[p], _code[q]);
-      const int energy = TwoPairLoopEnergy(n5, j - q - 1, type, ReversePairType(innerType), outer5,
-                                           outer3, inner5, _index[q + 1]) +
-                         inner;
-      best = std::min(best, energy);
+      const int innerType = ReversePairType(PairType(_code[p], _code[q]));
+      if (visit(p, q, TwoPairLoopEnergy(n5, j - q - 1, type, innerType, outer5, outer3, inner5,
+                                        _index[q + 1]) +
+                          inner))
+        return;
     }
   }
+}
+
+int FoldEngine::TwoPairLoops(int i, int j, int type) const {
+  int best = kInf;
+  ForEachTwoPairLoop(i, j, type, [&best](int, int, int energy) {
+    best = std::min(best, energy);
+    return false;
+  });
   return best;
 }
 
@@ -167,24 +183,20 @@ int FoldEngine::ClosingMultiloop(int i, int j, int type) const {
   return kMultiloopClosing + MultiloopBranch(type) + best;
 }
 
-// Best single branch closing the multiloop segment i..j: a pair at i, i+1
-// or j, j-1, the bases left out dangling on it.
-int FoldEngine::MultiBranches(int i, int j) const {
-  int best = kInf;
-  int type = Type(i, j);
-  if (type != 0 && PairEnergy(i, j) < kImpossible)
-    best = std::min(best, PairEnergy(i, j) + MultiloopBranch(type));
-  type = Type(i + 1, j);
-  if (type != 0 && PairEnergy(i + 1, j) < kImpossible)
-    best = std::min(best, PairEnergy(i + 1, j) + Dangle5(type, _index[i]) + MultiloopBranch(type));
-  type = Type(i, j - 1);
-  if (type != 0 && PairEnergy(i, j - 1) < kImpossible)
-    best = std::min(best, PairEnergy(i, j - 1) + Dangle3(type, _index[j]) + MultiloopBranch(type));
-  type = Type(i + 1, j - 1);
-  if (type != 0 && PairEnergy(i + 1, j - 1) < kImpossible)
-    best = std::min(best, PairEnergy(i + 1, j - 1) + Dangle5(type, _index[i]) +
-                              Dangle3(type, _index[j]) + MultiloopBranch(type));
-  return best;
+// A multiloop segment i..j holding exactly one branch, at its ends or one
+// base in with that base dangling on it, in the order the traceback prefers
+// them: (i+1).j, i.(j-1), (i+1).(j-1), i.j. kInf where the pair cannot form.
+std::array<FoldEngine::Branch, 4> FoldEngine::SingleBranches(int i, int j) const {
+  const auto branch = [this](int p, int q, int dangle5, int dangle3) {
+    const int type = Type(p, q);
+    if (type == 0 || PairEnergy(p, q) >= kImpossible) return Branch{p, q, kInf};
+    const int energy = PairEnergy(p, q) + MultiloopBranch(type) +
+                       (dangle5 ? Dangle5(type, _index[p - 1]) : 0) +
+                       (dangle3 ? Dangle3(type, _index[q + 1]) : 0);
+    return Branch{p, q, energy};
+  };
+  return {branch(i + 1, j, true, false), branch(i, j - 1, false, true),
+          branch(i + 1, j - 1, true, true), branch(i, j, false, false)};
 }
 
 void FoldEngine::ExteriorLoop(int start, int length, int* exterior) const {
@@ -299,31 +311,12 @@ void FoldEngine::TracebackMulti(int i, int j) {
     _pending.push_back({i + 1, j});
     return;
   }
-  // One branch: the dangling forms come before the plain pair i.j.
-  int type = Type(i + 1, j);
-  if (type != 0 && target == PairEnergy(i + 1, j) + Dangle5(type, _index[i]) + MultiloopBranch(type)) {
-    Record(i + 1, j);
-    TracebackPair(i + 1, j, PairEnergy(i + 1, j));
-    return;
-  }
-  type = Type(i, j - 1);
-  if (type != 0 && target == PairEnergy(i, j - 1) + Dangle3(type, _index[j]) + MultiloopBranch(type)) {
-    Record(i, j - 1);
-    TracebackPair(i, j - 1, PairEnergy(i, j - 1));
-    return;
-  }
-  type = Type(i + 1, j - 1);
-  if (type != 0 && target == PairEnergy(i + 1, j - 1) + Dangle5(type, _index[i]) +
-                                 Dangle3(type, _index[j]) + MultiloopBranch(type)) {
-    Record(i + 1, j - 1);
-    TracebackPair(i + 1, j - 1, PairEnergy(i + 1, j - 1));
-    return;
-  }
-  type = Type(i, j);
-  if (type != 0 && target == PairEnergy(i, j) + MultiloopBranch(type)) {
-    Record(i, j);
-    TracebackPair(i, j, PairEnergy(i, j));
-    return;
+  for (const Branch& branch : SingleBranches(i, j)) {
+    if (branch.energy == target) {
+      Record(branch.i, branch.j);
+      TracebackPair(branch.i, branch.j, PairEnergy(branch.i, branch.j));
+      return;
+    }
   }
   for (int k = i + 4; k <= j - 5; ++k) {
     if (target == Multi(i, k) + Multi(k + 1, j)) {
@@ -352,29 +345,15 @@ void FoldEngine::TracebackPair(int i, int j, int target) {
     if (target == HairpinEnergy(type, i, j, *_sequence)) return;
 
     bool found = false;
-    const int outer5 = _index[i + 1];
-    const int outer3 = _index[j - 1];
-    const int lastP = std::min(j - 5, i + kMaxLoop + 1);
-    for (int p = i + 1; p <= lastP && !found; ++p) {
-      const int n5 = p - i - 1;
-      const int firstQ = std::max(p + 4, j - 1 - (kMaxLoop - n5));
-      for (int q = j - 1; q >= firstQ; --q) {
-        const int innerType = PairType(_code[p], _code[q]);
-        if (innerType == 0) continue;
-        const int inner = PairEnergy(p, q);
-        if (inner >= kImpossible) continue;
-        if (target == TwoPairLoopEnergy(n5, j - q - 1, type, ReversePairType(innerType), outer5,
-                                        outer3, _index[p - 1], _index[q + 1]) +
-                          inner) {
-          Record(p, q);
-          i = p;
-          j = q;
-          target = inner;
-          found = true;
-          break;
-        }
-      }
-    }
+    ForEachTwoPairLoop(i, j, type, [&](int p, int q, int energy) {
+      if (energy != target) return false;
+      Record(p, q);
+      i = p;
+      j = q;
+      target = PairEnergy(p, q);
+      found = true;
+      return true;
+    });
     if (found) continue;
 
     const int closing = ReversePairType(type);

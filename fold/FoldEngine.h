@@ -6,6 +6,7 @@
 #ifndef HELIXFOLD_FOLD_ENGINE_H
 #define HELIXFOLD_FOLD_ENGINE_H
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -57,6 +58,13 @@ class FoldEngine {
   };
   static constexpr int kNoHelix = 1 << 30;
 
+  // A pair i.j as a multiloop branch and its energy there.
+  struct Branch {
+    int i;
+    int j;
+    int energy;
+  };
+
   int Type(int i, int j) const {
     return j - i >= 4 ? PairType(_code[i], _code[j]) : 0;
   }
@@ -78,9 +86,11 @@ class FoldEngine {
 
   void FillCell(int i, int j);
   void CollectExteriorHelices();
+  template <typename Visit>
+  void ForEachTwoPairLoop(int i, int j, int type, Visit visit) const;
   int TwoPairLoops(int i, int j, int type) const;
   int ClosingMultiloop(int i, int j, int type) const;
-  int MultiBranches(int i, int j) const;
+  std::array<Branch, 4> SingleBranches(int i, int j) const;
 
   void TracebackHelix(int i, int j);
   void TracebackMulti(int i, int j);
