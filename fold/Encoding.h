@@ -1,7 +1,8 @@
 // How the engine reads the letters of a window: base codes, the index of a
 // base in the energy tables, and the pair type of two bases. Case does not
-// matter and T is read as U; the gap, N and every other character get code 0,
-// which pairs with nothing and counts as an unknown base in the tables.
+// matter and T is read as U; the gap, N and every other character apart from
+// the special letters X, K and I get code 0, which pairs with nothing and
+// counts as an unknown base in the tables.
 #ifndef HELIXFOLD_ENCODING_H
 #define HELIXFOLD_ENCODING_H
 

@@ -4,6 +4,7 @@
 // and reported, as the reference library does.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -180,16 +181,24 @@ EvalStatus TryEnergyOfStructure(const std::string& sequence, const std::string& 
   return EvalStatus::Ok;
 }
 
-float EnergyOfStructure(const char* sequence, const char* structure) {
-  int energy = 0;
-  switch (TryEnergyOfStructure(sequence, structure, &energy, nullptr)) {
+std::string EvalFailureMessage(EvalStatus status, const std::string& structure) {
+  switch (status) {
     case EvalStatus::UnequalLength:
-      FatalError(kUnequalLengthMessage);
+      return std::string("\n") + kUnequalLengthMessage + "\n";
     case EvalStatus::UnbalancedBrackets:
-      std::fprintf(stderr, "%s\n", structure);
-      FatalError(kUnbalancedBracketsMessage);
+      return structure + "\n\n" + kUnbalancedBracketsMessage + "\n";
     case EvalStatus::Ok:
       break;
+  }
+  return std::string();
+}
+
+float EnergyOfStructure(const char* sequence, const char* structure) {
+  int energy = 0;
+  const EvalStatus status = TryEnergyOfStructure(sequence, structure, &energy, nullptr);
+  if (status != EvalStatus::Ok) {
+    std::fputs(EvalFailureMessage(status, structure).c_str(), stderr);
+    std::exit(EXIT_FAILURE);
   }
   return EnergyToKcal(energy);
 }

@@ -62,11 +62,11 @@ inline int MismatchInterior(int type, int inner5, int inner3) {
 inline int Dangle5(int type, int base) { return tables::kDangle5[type][base]; }
 inline int Dangle3(int type, int base) { return tables::kDangle3[type][base]; }
 
-// Small interior loops, outer pair type `outer`, inner pair type read from
-// its 3' base `inner` (both 1..7). 1x1: the two unpaired bases (5' side, 3'
-// side). 1x2: the single 5' base, then the two 3' side bases in 3'->5' order
-// of the inner pair's neighbour first. 2x2: 5' side bases 5'->3', then 3'
-// side bases 5'->3'.
+// Small interior loops, read from the side of the pair `outer` (1..7), with
+// the other pair's type `inner` read from its 3' base. 1x1: the unpaired base
+// on the 5' side, then the one on the 3' side. 1x2: the single base, then the
+// two bases of the other side, 5'->3'. 2x2: the 5' side bases, then the 3'
+// side bases, each 5'->3'.
 inline int Interior11(int outer, int inner, int x, int y) {
   return tables::kInterior11[outer - 1][inner - 1][x][y];
 }

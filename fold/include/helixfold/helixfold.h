@@ -60,9 +60,14 @@ enum class EvalStatus { Ok, UnequalLength, UnbalancedBrackets };
 EvalStatus TryEnergyOfStructure(const std::string& sequence, const std::string& structure,
                                 int* energyDcal, std::string* warnings);
 
+// The reference's message for a structure refused with `status` (for
+// brackets preceded by the structure), framed by its line ends as it is
+// written on stderr; empty for Ok.
+std::string EvalFailureMessage(EvalStatus status, const std::string& structure);
+
 // As above in kcal/mol, warnings on stderr. A length mismatch or unbalanced
-// brackets write the reference's message on stderr (for brackets preceded by
-// the structure) and end the process with status 1.
+// brackets write EvalFailureMessage on stderr and end the process with
+// status 1.
 float EnergyOfStructure(const char* sequence, const char* structure);
 
 // Coarse-grained structure string of a dot-bracket structure: the exterior
