@@ -9,7 +9,6 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <limits>
 
 #include <unistd.h>
 
@@ -196,7 +195,7 @@ void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& pro
 }
 
 // ---------------------------------------------------------------------------
-// Searches
+// Progressive and exhaustive searches
 
 namespace {
 
@@ -210,22 +209,7 @@ std::vector<Profile*> CopyProfiles(const std::vector<Profile*>& profiles) {
   return copies;
 }
 
-// The score by which profiles are ranked. A stored profile with odd figures
-// (negative fractions or region counts) can score NaN, which would break the
-// ordering of the sort; it ranks below every other profile instead.
-float RankingScore(Profile* profile) {
-  const float score = profile->GetScore(false);
-  return std::isnan(score) ? -std::numeric_limits<float>::infinity() : score;
-}
-
 }  // namespace
-
-bool AlignmentManager::InverseCompareProfileScore::operator()(Profile* first,
-                                                              Profile* second) const {
-  return RankingScore(first) > RankingScore(second);
-}
-
-void AlignmentManager::DeleteProfile::operator()(Profile* profile) const { delete profile; }
 
 void AlignmentManager::PerformAlignment() {
   const int n = static_cast<int>(_sequences.size());
@@ -427,19 +411,42 @@ void AlignmentManager::PerformExhaustiveAlignment() {
 // ---------------------------------------------------------------------------
 // Best-profile selection
 
+namespace {
+
+// True when `first` ranks strictly above `second`. A stored profile with odd
+// figures (negative fractions or region counts) can score NaN, which would
+// break the strict order that sorting needs; NaN ranks below every other
+// score, the lowest (-inf, a profile without columns) included.
+bool RanksAbove(Profile* first, Profile* second) {
+  const float a = first->GetScore(false);
+  const float b = second->GetScore(false);
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a > b;
+}
+
+}  // namespace
+
+bool AlignmentManager::InverseCompareProfileScore::operator()(Profile* first,
+                                                              Profile* second) const {
+  return RanksAbove(first, second);
+}
+
+void AlignmentManager::DeleteProfile::operator()(Profile* profile) const { delete profile; }
+
 bool AlignmentManager::KeepBestProfile(Profile* candidate, std::vector<Profile*>& best) {
   const int maxProfiles = _maxProfiles;
   const int maxChildren = _maxChildren;
   if (maxProfiles <= 0) return false;
   const size_t n = std::min(best.size(), static_cast<size_t>(maxProfiles));
-  const float score = RankingScore(candidate);
   const Region* first = candidate->GetRegionAtIndex(0);
   const Region* second = candidate->GetRegionAtIndex(1);
 
+  // A candidate ranks above every listed profile of equal score.
   int countFirst = 0;
   int countSecond = 0;
   size_t k = 0;
-  for (; k < n && RankingScore(best[k]) > score; ++k) {
+  for (; k < n && RanksAbove(best[k], candidate); ++k) {
     if (best[k]->GetRegionAtIndex(0) == first) ++countFirst;
     if (best[k]->GetRegionAtIndex(1) == second) ++countSecond;
   }
