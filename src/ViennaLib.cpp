@@ -21,6 +21,17 @@ float ViennaLib::Fold(const char* letters, char* structure) const {
   return helixfold::Fold(letters, structure);
 }
 
+void ViennaLib::FoldWindows(
+    const std::string& letters, int minLength, int maxLength,
+    const std::function<bool(int start, int length)>& skip,
+    const std::function<void(int start, int length, const char* structure, float energy)>& visit)
+    const {
+  helixfold::FoldWindows(letters, minLength, maxLength, skip,
+                         [&visit](const helixfold::Window& window) {
+                           visit(window.start, window.length, window.structure, window.energy);
+                         });
+}
+
 char* ViennaLib::ConvertToCompact(const std::string& structure) const {
   std::string coarse = helixfold::CoarseGrained(structure);
   char* copy = new char[coarse.size() + 1];
@@ -29,7 +40,12 @@ char* ViennaLib::ConvertToCompact(const std::string& structure) const {
 }
 
 float ViennaLib::CalcEnergy(const std::string& letters, const std::string& structure) const {
-  return helixfold::EnergyOfStructure(letters.c_str(), structure.c_str());
+  int energy = 0;
+  const helixfold::EvalStatus status =
+      helixfold::TryEnergyOfStructure(letters, structure, &energy, nullptr);
+  if (status != helixfold::EvalStatus::Ok)
+    throw MalformedStructureException(helixfold::EvalFailureMessage(status, structure));
+  return helixfold::EnergyToKcal(energy);
 }
 
 void ViennaLib::SetNoLonelyPairs(bool on) const { helixfold::SetNoLonelyPairs(on); }

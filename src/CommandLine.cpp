@@ -1,0 +1,119 @@
+// Command-line reading: options tested in a fixed order within one pass, the
+// lengths derived from the hairpin count, and the help text.
+#include "CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+namespace {
+
+bool IsHelpKeyword(const char* argument) {
+  for (const char* keyword : {"-h", "h", "--help", "help", "?"})
+    if (std::strcmp(argument, keyword) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+CommandLine::CommandLine(int argc, const char* const* argv) {
+  bool lengthSet = false;
+  // Each option is tested against the argument at the current position: a
+  // value read by one option moves the position, so a value that names a
+  // later option is taken as that option too. An option whose value would
+  // lie past the last argument is ignored.
+  int i = 1;
+  auto is = [&](const char* option) { return i < argc && std::strcmp(argv[i], option) == 0; };
+  auto hasValue = [&]() { return i + 1 < argc; };
+  auto takeValue = [&]() { return argv[++i]; };
+  for (; i < argc; ++i) {
+    if (IsHelpKeyword(argv[i])) {
+      _helpRequested = true;
+      return;
+    }
+    if (is("-f") && hasValue()) _inputFileName = takeValue();
+    if (is("-params") && hasValue()) _parametersFileName = takeValue();
+    if (is("-A")) {
+      _alignAll = true;
+      if (hasValue() && GetIntValue(argv[i + 1], &_profileSize)) ++i;
+    }
+    if (is("-o") && hasValue()) _exportFileName = takeValue();
+    if (is("-P") && hasValue()) _maxProfiles = std::atoi(takeValue());
+    if (is("-l") && hasValue()) {
+      _minLength = std::atoi(takeValue());
+      lengthSet = true;
+    }
+    if (is("-L") && hasValue()) {
+      _maxLength = std::atoi(takeValue());
+      lengthSet = true;
+    }
+    if (is("-t") && hasValue()) _runMode = std::atoi(takeValue());
+    if (is("-s") && hasValue()) _maxLengthDifference = std::atoi(takeValue());
+    if (is("-p") && hasValue()) _maxChildren = std::atoi(takeValue());
+    if (is("-e") && hasValue()) _energyThreshold = static_cast<float>(std::atof(takeValue()));
+    if (is("-H") && hasValue() && GetIntValue(argv[i + 1], &_hairpins)) ++i;
+    if (is("-I") && hasValue() && GetIntValue(argv[i + 1], &_maxInternalLoops)) ++i;
+    if (is("-O")) _optimalOnly = true;
+    if (is("-r") && hasValue()) {
+      int seed;
+      std::string word;
+      if (GetIntValue(argv[i + 1], &seed)) {
+        _seed = seed;
+        _randomOrder = true;
+        ++i;
+      } else if (GetStringValue(argv[i + 1], &word)) {
+        _randomOrder = word == "yes";
+        _seed = static_cast<long>(std::time(nullptr));
+        ++i;
+      }
+    }
+    if (is("-i") && hasValue()) _iterations = std::atoi(takeValue());
+    if (is("-v")) _verbose = true;
+  }
+  if (!lengthSet) {
+    _minLength = 10 * _hairpins + 10;
+    _maxLength = 20 * _hairpins + 20;
+  }
+}
+
+void CommandLine::PrintHelp() {
+  std::cout
+      << "helixsieve -h|--help print this help and quit\n"
+      << "helixsieve -f <filename> [-params|-P|-p|-l|-L|-e|-I|-O|-s|-r|-d|-o|-i|-v]\n"
+      << "-f <filename>: import sequences from the file. REQUIRED\n"
+      << "-params <filename>: file where scoring parameters are defined.\n"
+      << "-A | -A <int>: align regions against regions taken from all the other sequences. If "
+         "<int> is provided, expand profiles until they contain <int> regions (default: they "
+         "are expanded until they contain exactly one region per sequence)\n"
+      << "-P <int>: number of best profiles (default: 100).\n"
+      << "-p <int>: max number of best profiles originating from same profile or region "
+         "(default: 10).\n"
+      << "-l <int>: min length of regions (default:20).\n"
+      << "-L <int>: max length of regions (default: 40).\n"
+      << "-e <real>: max energy of regions (default: 0.0).\n"
+      << "-H <int>: number of hairpin of region (default: 1).\n"
+      << "-I <int>: max number of internal loop of region (default: don't check).\n"
+      << "-O: only optimal structures are accepted (default accept all regions).\n"
+      << "-s <int>: max length difference between regions to align (default: 10).\n"
+      << "-r yes|<int>: random alignment. If <int> is provided, it is used as random seed "
+         "(default: no).\n"
+      << "-o <filename>: export selected regions to files, but don't process them.\n"
+      << "-i <int>: repeat alignments for <int> times (default: 1).\n"
+      << "-v: verbose output.\n";
+}
+
+bool CommandLine::GetIntValue(const char* text, int* value) {
+  if (text[0] == '-') return false;
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+bool CommandLine::GetStringValue(const char* text, std::string* value) {
+  if (text[0] == '-') return false;
+  *value = text;
+  return true;
+}

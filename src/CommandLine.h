@@ -1,0 +1,52 @@
+// The command line of helixsieve: the options read into the run's sixteen
+// settings and the driver's own values (region export file, run mode,
+// iteration count), and the help text.
+#ifndef HELIXSIEVE_COMMANDLINE_H
+#define HELIXSIEVE_COMMANDLINE_H
+
+#include <string>
+
+class CommandLine {
+ public:
+  // Reads the arguments argv[1] .. argv[argc - 1]. Never reads argv[argc]
+  // and never ends the process: a help keyword stops the reading and is
+  // reported by IsHelpRequested.
+  CommandLine(int argc, const char* const* argv);
+
+  bool IsHelpRequested() const { return _helpRequested; }
+
+  static void PrintHelp();
+  // Strict integer: refuses a leading '-' and a text without any digits;
+  // writes `value` only on success.
+  static bool GetIntValue(const char* text, int* value);
+  // Any word that does not begin with '-'.
+  static bool GetStringValue(const char* text, std::string* value);
+
+  // The run's settings, in the order the run object takes them.
+  std::string _inputFileName;
+  std::string _parametersFileName;
+  int _maxProfiles = 100;
+  bool _alignAll = false;
+  int _profileSize = -1;
+  int _maxChildren = 10;
+  int _minLength = 20;
+  int _maxLength = 40;
+  int _maxLengthDifference = 10;
+  float _energyThreshold = 1.0f;  // "derive it from the hairpin count"
+  int _hairpins = 1;
+  int _maxInternalLoops = -1;
+  bool _optimalOnly = false;
+  bool _randomOrder = false;
+  long _seed = -1;
+  bool _verbose = false;
+
+  // The driver's own values.
+  std::string _exportFileName;
+  int _runMode = 0;
+  int _iterations = 1;
+
+ private:
+  bool _helpRequested = false;
+};
+
+#endif
