@@ -147,7 +147,10 @@ Profile::Profile(std::istream& stream) {
 Profile::~Profile() = default;
 
 void Profile::InitProfile() {
-  if (_alphabet == nullptr) _alphabet = Alphabet::GetSharedInstance();
+  // Fetched anew every time: the run object destroys its alphabet with it,
+  // and a later run object in the same process (tests, fuzzing) creates
+  // another one elsewhere.
+  _alphabet = Alphabet::GetSharedInstance();
   _score = 0.0f;
   _length = 0;
   _minRegionSize = 0;
