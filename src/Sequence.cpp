@@ -122,17 +122,17 @@ void Sequence::ProduceRegionsInRange(int minLength, int maxLength, float energy,
     foreignBefore[k + 1] = foreignBefore[k] + (alphabet->HasLetter(_letters[k]) ? 0 : 1);
 
   if (shortest > longest) return;
-  const ViennaLib* vienna = ViennaLib::GetSharedInstance();
-  std::vector<char> window(longest + 1), structure(longest + 1);
-  for (int length = shortest; length <= longest; ++length) {
-    for (int start = 0; start + length <= n; ++start) {
-      if (foreignBefore[start + length] != foreignBefore[start]) continue;
-      std::memcpy(window.data(), _letters.data() + start, length);
-      window[length] = '\0';
-      const float windowEnergy = vienna->Fold(window.data(), structure.data());
-      ExamineWindow(start, length, structure.data(), windowEnergy, tests);
-    }
-  }
+  // One pass over the whole sequence: overlapping windows share their inner
+  // loops, and each window still gets the fold it would get alone, in the
+  // same order (by length, then start) as one fold at a time.
+  ViennaLib::GetSharedInstance()->FoldWindows(
+      _letters, shortest, longest,
+      [&foreignBefore](int start, int length) {
+        return foreignBefore[start + length] != foreignBefore[start];
+      },
+      [this, &tests](int start, int length, const char* structure, float windowEnergy) {
+        ExamineWindow(start, length, structure, windowEnergy, tests);
+      });
 }
 
 void Sequence::ExamineWindow(int start, int length, const char* structure, float energy,
