@@ -2,6 +2,8 @@
 // lengths derived from the hairpin count, and the help text.
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,6 +15,14 @@ bool IsHelpKeyword(const char* argument) {
   for (const char* keyword : {"-h", "h", "--help", "help", "?"})
     if (std::strcmp(argument, keyword) == 0) return true;
   return false;
+}
+
+// 10 x hairpins + 10 and the like, held in int: a hairpin count too large
+// for the product gives the largest length (no window qualifies) rather
+// than an overflow.
+int DerivedLength(int factor, int hairpins) {
+  const long long length = static_cast<long long>(factor) * hairpins + factor;
+  return static_cast<int>(std::clamp<long long>(length, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -72,8 +82,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     if (is("-v")) _verbose = true;
   }
   if (!lengthSet) {
-    _minLength = 10 * _hairpins + 10;
-    _maxLength = 20 * _hairpins + 20;
+    _minLength = DerivedLength(10, _hairpins);
+    _maxLength = DerivedLength(20, _hairpins);
   }
 }
 

@@ -107,9 +107,9 @@ void Sequence::ProduceRegionsInRange(int minLength, int maxLength, float energy,
 
   WindowTests tests;
   // 1.0 is the "derive it" marker: -1 kcal/mol for one hairpin, 9 more per
-  // further hairpin.
+  // further hairpin, counted in double so that any hairpin count fits.
   tests.threshold =
-      energy == 1.0f ? static_cast<float>(-1.0 - (9 * hairpins - 9)) : energy;
+      energy == 1.0f ? static_cast<float>(-1.0 - (9.0 * hairpins - 9.0)) : energy;
   tests.minLength = minLength;
   tests.hairpins = hairpins;
   tests.maxInternalLoops = maxInternalLoops;

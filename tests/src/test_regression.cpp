@@ -1,13 +1,16 @@
 // Regression tests of faults found by fuzzing the readers, one test per
 // fault, named after it, with the smallest input that shows it. The inputs
 // live in tests/data/regression/.
+#include <climits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "AlignmentManager.h"
 #include "Alphabet.h"
+#include "CommandLine.h"
 #include "Profile.h"
+#include "Sequence.h"
 #include "test_front_support.h"
 
 namespace {
@@ -43,6 +46,39 @@ TEST(Regression, StoredProfileOfASecondRunUsesThatRunsAlphabet) {
   delete old;
   Profile second;
   EXPECT_EQ(second.GetHeight(), 5u);
+  Alphabet::DestroyInstance();
+}
+
+// "-H" with a count above 214748364 and no length option overflowed int
+// while deriving the region lengths (10 x hairpins + 10, 20 x hairpins + 20).
+TEST(Regression, HugeHairpinCountDerivesTheLargestLengths) {
+  struct Case {
+    const char* count;
+    int minLength;
+    int maxLength;
+  } cases[] = {{"300000000", INT_MAX, INT_MAX},
+               {" -300000000", INT_MIN, INT_MIN},
+               {"107374181", 1073741820, 2147483640}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    const char* argv[] = {"helixsieve", "-H", c.count};
+    const CommandLine options(3, argv);
+    EXPECT_EQ(options._minLength, c.minLength);
+    EXPECT_EQ(options._maxLength, c.maxLength);
+  }
+}
+
+// The same count with lengths given overflowed int in the energy threshold
+// that candidate production derives from it (-1 - (9 x hairpins - 9)); the
+// overflow shows under the sanitizers.
+TEST(Regression, HugeHairpinCountDerivesAThresholdWithoutOverflow) {
+  Alphabet::CreateAlphabet("acgtACGT", '-');
+  {
+    Sequence sequence("s", "GGGGGGAAAACCCCCCAAGGGGGGAAAACCCCCC");
+    sequence.ProduceRegionsInRange(16, 16, 1.0f, 300000000, -1);
+    EXPECT_EQ(sequence.CountRegions(), 0);
+    EXPECT_EQ(sequence.CountRejectedRegions(), 19);
+  }
   Alphabet::DestroyInstance();
 }
 
