@@ -1,15 +1,43 @@
 #!/bin/sh
 # Builds helixsieve twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds.
+# UndefinedBehaviorSanitizer) and runs every test in both builds, then runs
+# every fuzz target for about a minute (tools/fuzz.sh) when clang with
+# libFuzzer is at hand; a fuzz finding fails the run.
 # On a fresh Debian machine it first installs what the build needs
-# (GoogleTest), with apt-get when run as root or through sudo.
+# (GoogleTest; clang and its libFuzzer runtime), with apt-get when run as
+# root or through sudo.
 set -eu
 cd "$(dirname "$0")/.."
+
+# The first clang++ that links a libFuzzer program with both sanitizers.
+fuzz_compiler() {
+  probe=$(mktemp -d)
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$probe/probe.cpp"
+  for compiler in clang++ clang++-14; do
+    if command -v "$compiler" >/dev/null 2>&1 &&
+      "$compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+        >/dev/null 2>&1; then
+      rm -rf "$probe"
+      echo "$compiler"
+      return 0
+    fi
+  done
+  rm -rf "$probe"
+  return 1
+}
 
 need_packages=""
 [ -f /usr/include/gtest/gtest.h ] || need_packages="$need_packages libgtest-dev"
 command -v cmake >/dev/null 2>&1 || need_packages="$need_packages cmake"
 command -v c++ >/dev/null 2>&1 || need_packages="$need_packages g++"
+# Optional: clang for the fuzz targets (Debian bookworm: clang 14, whose
+# libFuzzer and sanitizer runtimes come in a package of their own), installed
+# only where packages can be installed.
+if ! fuzz_compiler >/dev/null &&
+  { [ "$(id -u)" = 0 ] || command -v sudo >/dev/null 2>&1; }; then
+  need_packages="$need_packages clang-14 libclang-rt-14-dev"
+fi
 if [ -n "$need_packages" ]; then
   if [ "$(id -u)" = 0 ]; then
     apt-get update -q && apt-get install -y -q $need_packages
@@ -22,6 +50,17 @@ if [ -n "$need_packages" ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Fuzzing first, so that the test runner's summary closes the output; a
+# finding fails the run after the tests.
+fuzz_status=0
+if compiler=$(fuzz_compiler); then
+  c_compiler=$(echo "$compiler" | sed 's/clang++/clang/')
+  CC=$c_compiler CXX=$compiler FUZZ_JOBS=$jobs tools/fuzz.sh 60 || fuzz_status=$?
+else
+  echo "fuzz targets not run: no clang with libFuzzer (install clang-14 and libclang-rt-14-dev)"
+fi
+
 for variant in release asan; do
   dir=build-test-$variant
   flags="-DCMAKE_BUILD_TYPE=Release"
@@ -30,3 +69,8 @@ for variant in release asan; do
   cmake --build "$dir" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "fuzzing reported a finding (see the fuzz summary above)" >&2
+  exit 1
+fi
