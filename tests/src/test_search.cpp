@@ -37,7 +37,6 @@ struct SearchRun {
   std::string out;      // with the results file's name made "results_PID.hxs"
   std::string results;  // content of results_<pid>.hxs, empty when none
   bool hasResults = false;
-  std::string err;
 };
 
 // Positions of the names "results_<digits>.hxs" in `text`, with their lengths.
@@ -60,7 +59,9 @@ SearchRun Search(const std::vector<std::string>& arguments,
   const front_test::RunResult raw = RunProgram(dir, arguments);
   SearchRun run;
   run.status = raw.status;
-  run.err = raw.err;
+  // Searches write nothing on the error stream; in the sanitizer build a
+  // fault or a leak of the program would show there.
+  EXPECT_EQ(raw.err, "");
   std::vector<std::string> found;
   for (const std::string& name : front_test::FileNames(dir)) {
     const auto names = ResultsNames(name);
@@ -92,8 +93,8 @@ struct ReportedProfile {
   unsigned rank = 0;
   float score = 0.0f;
   unsigned total = 0, known = 0, unknown = 0;
-  std::vector<std::string> names;     // sequences of the known regions
-  std::vector<std::string> regions;   // their letters
+  std::vector<std::string> names;    // sequences of the known regions
+  std::vector<std::string> regions;  // their letters
 };
 
 struct Report {
@@ -244,8 +245,8 @@ TEST(Search, DefaultRunFindsThePlantedStemLoop) {
 
   const std::vector<Report> reports = Reports(run.results);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(HeaderText(reports[0]), std::string("ALIGNMENT RESULTS\n") + kDefaultSettings +
-                                        "Random alignment: no\n\n");
+  EXPECT_EQ(HeaderText(reports[0]),
+            std::string("ALIGNMENT RESULTS\n") + kDefaultSettings + "Random alignment: no\n\n");
   ExpectRankedProfiles(reports[0], 4);
   // Every region of the best profile overlaps its sequence's planted motif.
   const std::map<std::string, Motif> motifs = PlantedMotifs();
@@ -265,7 +266,8 @@ TEST(Search, RepeatedRunsAppendOneReportEach) {
   const SearchRun run = SearchPlanted({"-i", "3"});
   EXPECT_EQ(run.status, 0);
   const std::string once = SearchFixture("default.stdout");
-  EXPECT_EQ(run.out, "\nITERATION 1\n" + once + "\nITERATION 2\n" + once + "\nITERATION 3\n" + once);
+  EXPECT_EQ(run.out,
+            "\nITERATION 1\n" + once + "\nITERATION 2\n" + once + "\nITERATION 3\n" + once);
   const std::string report = SearchFixture("default.hxs");
   EXPECT_EQ(run.results, report + report + report);
 }
@@ -285,8 +287,7 @@ TEST(Search, ShuffledOrderIsReportedWithItsSeed) {
 TEST(Search, ASecondShuffleStartsFromTheFirstOnesOrder) {
   const SearchRun run = SearchPlanted({"-r", "7", "-i", "2"});
   EXPECT_EQ(run.status, 0);
-  const std::vector<std::string> input = {"planted_01", "planted_02", "planted_03",
-                                          "planted_04"};
+  const std::vector<std::string> input = {"planted_01", "planted_02", "planted_03", "planted_04"};
   const std::vector<std::string> order = ProcessingOrder(run.out);
   ASSERT_EQ(order.size(), 8u);
   const std::vector<std::string> first(order.begin(), order.begin() + 4);
@@ -419,8 +420,9 @@ TEST(Search, RunsWithoutAnyReport) {
   const std::string flatFirst = ">flat\n" + std::string(36, 'A') + "\n" + planted;
   const std::string storedOnly =
       SearchFixture("stored.fa").substr(0, SearchFixture("stored.fa").find(">"));
-  const std::string firstTwo = "Processing sequence: planted_01 (1 out of 4)\n"
-                               "Processing sequence: planted_02 (2 out of 4)";
+  const std::string firstTwo =
+      "Processing sequence: planted_01 (1 out of 4)\n"
+      "Processing sequence: planted_02 (2 out of 4)";
   const char kOnlyOne[] =
       "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
   const char kNoSequences[] = "No sequences or regions in the input file. Cannot continue\n";
@@ -438,18 +440,28 @@ TEST(Search, RunsWithoutAnyReport) {
       {"only empty lines", "\n\n\n", {}, kNoSequences},
       {"a stored profile and no sequences", storedOnly, {}, kNoSequences},
       {"a stored profile and no sequences, exhaustive", storedOnly, {"-A"}, kNoSequences},
-      {"first sequence without candidates", flatFirst, {},
+      {"first sequence without candidates",
+       flatFirst,
+       {},
        "Processing sequence: flat (1 out of 5)\n"
        "Processing sequence: planted_01 (2 out of 5)\n\nNo alignments to do.\n"},
-      {"no pair passes the length test", planted, {"-s", "0"},
+      {"no pair passes the length test",
+       planted,
+       {"-s", "0"},
        firstTwo + "\nAligning... \n\nNo alignments to do.\n"},
-      {"no pair passes the length test, exhaustive", planted, {"-A", "-s", "0"},
+      {"no pair passes the length test, exhaustive",
+       planted,
+       {"-A", "-s", "0"},
        exhaustivePairs + "\nNo alignments to do.\n"},
       {"-P 0", planted, {"-P", "0"}, firstTwo + "\nAligning... \n\nNo alignments to do.\n"},
-      {"-P 0, exhaustive", planted, {"-A", "-P", "0"},
+      {"-P 0, exhaustive",
+       planted,
+       {"-A", "-P", "0"},
        exhaustivePairs + "\nNo alignments to do.\n"},
       {"-p 0", planted, {"-p", "0"}, firstTwo + "\nAligning... \n\nNo alignments to do.\n"},
-      {"-p 0, exhaustive", planted, {"-A", "-p", "0"},
+      {"-p 0, exhaustive",
+       planted,
+       {"-A", "-p", "0"},
        exhaustivePairs + "\nNo alignments to do.\n"},
   };
   for (const auto& c : cases) {
@@ -460,7 +472,6 @@ TEST(Search, RunsWithoutAnyReport) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_FALSE(run.hasResults);
-    EXPECT_EQ(run.err, "");
   }
 }
 

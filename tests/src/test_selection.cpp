@@ -60,34 +60,22 @@ class TracedProfile : public Profile {
 
 std::vector<std::string> Labels(const std::vector<Profile*>& profiles) {
   std::vector<std::string> labels;
-  for (Profile* profile : profiles) labels.push_back(dynamic_cast<TracedProfile&>(*profile).Label());
+  for (Profile* profile : profiles)
+    labels.push_back(dynamic_cast<TracedProfile&>(*profile).Label());
   return labels;
-}
-
-// Profiles pin the first alphabet they see for good, while every run object
-// replaces the shared alphabet with its own and destroys it. The test
-// alphabet (with counted background letters) is pinned before any run
-// object exists.
-void PinProfileAlphabet() {
-  static const bool pinned = [] {
-    profile_test::RecountBackground();
-    Profile first;
-    return true;
-  }();
-  (void)pinned;
 }
 
 class SelectionTest : public ::testing::Test {
  protected:
-  void SetUp() override { PinProfileAlphabet(); }
   void TearDown() override { AlignmentManager::DestroyInstance(); }
 
-  // A run object with the caps "-P" and "-p" and nothing loaded.
+  // A run object with the caps "-P" and "-p". Its one sequence gives the
+  // run alphabet an even background; profiles are made while it lives.
   AlignmentManager& Selector(int maxProfiles, int maxChildren) {
     AlignmentManager::DestroyInstance();
-    return *AlignmentManager::CreateAlignmentManager(dir.Write("empty.fa", ""), "", maxProfiles,
-                                                     false, -1, maxChildren, 20, 40, 10, 1.0f, 1,
-                                                     -1, false, false, -1, false);
+    return *AlignmentManager::CreateAlignmentManager(dir.Write("in.fa", ">background\nACGT\n"), "",
+                                                     maxProfiles, false, -1, maxChildren, 20, 40,
+                                                     10, 1.0f, 1, -1, false, false, -1, false);
   }
 
   // A region by name: the same name gives the same region object.
@@ -337,7 +325,8 @@ TEST_F(SelectionTest, KeepBestProfilesCases) {
       for (const std::string& label : c.after) expected.erase(label);
     }
     EXPECT_EQ(ledger.destroyed, expected);
-    for (const auto& [parent, count] : c.children) EXPECT_EQ(ledger.children[parent], count) << parent;
+    for (const auto& [parent, count] : c.children)
+      EXPECT_EQ(ledger.children[parent], count) << parent;
     for (Profile* profile : best) delete profile;
   }
 }
