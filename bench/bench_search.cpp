@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     dir = keep;
     std::filesystem::create_directories(dir);
   }
-  const std::string input = planted::InputText(planted::Generate(kSeed, kSequences, kLength, false));
+  const std::string input =
+      planted::InputText(planted::Generate(kSeed, kSequences, kLength, false));
   {
     std::ofstream file(dir / "planted20x300.fa", std::ios::binary | std::ios::trunc);
     file << input;
