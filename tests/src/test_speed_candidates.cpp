@@ -79,7 +79,7 @@ Production OneFoldPerWindow(Sequence& sequence, const Settings& s) {
   const int n = sequence.GetLength();
   const int longest = std::min(s.maxLength, n);
   const float threshold =
-      s.energy == 1.0f ? static_cast<float>(-1.0 - (9 * s.hairpins - 9)) : s.energy;
+      s.energy == 1.0f ? static_cast<float>(-1.0 - (9.0 * s.hairpins - 9.0)) : s.energy;
   const ViennaLib* vienna = ViennaLib::GetSharedInstance();
   Production production;
   std::vector<char> structure(std::max(longest, 0) + 1);
