@@ -23,8 +23,9 @@ void DistanceTable::InitTable(int rows, int columns) {
   _columns = columns;
   _alphabet = Alphabet::GetSharedInstance();
   _gap = _alphabet->GetGap();
-  _values.assign(rows, std::vector<float>(columns));
-  _directions.assign(rows, std::vector<int>(columns, kStart));
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  _values.assign(cells, 0.0f);
+  _directions.assign(cells, kStart);
 }
 
 float DistanceTable::GetAlignmentCost(char a, char b, char structureA, char structureB) const {
@@ -37,17 +38,17 @@ void DistanceTable::FillValues() {
   const std::string& firstStructure = first.GetStructure();
   const std::string& secondStructure = second.GetStructure();
 
-  _values[0][0] = 0.0f;
-  _directions[0][0] = kStart;
+  Value(0, 0) = 0.0f;
+  _directions[Cell(0, 0)] = kStart;
   // The borders hold one gap step each, not a running sum: a run of leading
   // gaps costs a single step in all.
   for (int i = 1; i < _rows; ++i) {
-    _values[i][0] = GetAlignmentCost(first[i - 1], _gap, firstStructure[i - 1], kNoStructure);
-    _directions[i][0] = kUp;
+    Value(i, 0) = GetAlignmentCost(first[i - 1], _gap, firstStructure[i - 1], kNoStructure);
+    _directions[Cell(i, 0)] = kUp;
   }
   for (int j = 1; j < _columns; ++j) {
-    _values[0][j] = GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
-    _directions[0][j] = kLeft;
+    Value(0, j) = GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
+    _directions[Cell(0, j)] = kLeft;
   }
   for (int i = 1; i < _rows; ++i) {
     const char letter = first[i - 1];
@@ -58,35 +59,12 @@ void DistanceTable::FillValues() {
           GetAlignmentCost(letter, second[j - 1], structure, secondStructure[j - 1]);
       const float leftCost =
           GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
-      const float up = _values[i - 1][j] + upCost;
-      const float left = _values[i][j - 1] + leftCost;
-      const float diagonal = _values[i - 1][j - 1] + diagonalCost;
-      _values[i][j] = CalcDistance(i, j, up, left, diagonal);
+      const float up = GetValue(i - 1, j) + upCost;
+      const float left = GetValue(i, j - 1) + leftCost;
+      const float diagonal = GetValue(i - 1, j - 1) + diagonalCost;
+      Value(i, j) = CalcDistance(i, j, up, left, diagonal);
     }
   }
-}
-
-float DistanceTable::CalcDistance(int row, int column, float up, float left, float diagonal) {
-  int direction;
-  float value;
-  // Ties go to the diagonal first and, between up and left, to left.
-  if (up > left) {
-    if (diagonal >= up) {
-      direction = kDiagonal;
-      value = diagonal;
-    } else {
-      direction = kUp;
-      value = up;
-    }
-  } else if (diagonal >= left) {
-    direction = kDiagonal;
-    value = diagonal;
-  } else {
-    direction = kLeft;
-    value = left;
-  }
-  _directions[row][column] = direction;
-  return value;
 }
 
 void DistanceTable::GetAlignment(std::string& first, std::string& second) {
@@ -96,8 +74,8 @@ void DistanceTable::GetAlignment(std::string& first, std::string& second) {
   second.reserve(firstRegion.GetSize() + secondRegion.GetSize());
   int i = _rows - 1;
   int j = _columns - 1;
-  while (_directions[i][j] != kStart) {
-    switch (_directions[i][j]) {
+  while (GetDirection(i, j) != kStart) {
+    switch (GetDirection(i, j)) {
       case kLeft:
         first += '-';
         --j;
@@ -126,14 +104,14 @@ std::string& DistanceTable::InvertSequence(std::string& text) const {
   return text;
 }
 
-float DistanceTable::GetSimpleScore() const { return _values[_rows - 1][_columns - 1]; }
+float DistanceTable::GetSimpleScore() const { return GetValue(_rows - 1, _columns - 1); }
 
 void DistanceTable::PrintTable() const {
   std::cout << "Distanze\n";
   char buffer[64];
   for (int i = 0; i < _rows; ++i) {
     for (int j = 0; j < _columns; ++j) {
-      std::snprintf(buffer, sizeof buffer, "%0.2f\t", _values[i][j]);
+      std::snprintf(buffer, sizeof buffer, "%0.2f\t", GetValue(i, j));
       std::cout << buffer;
     }
     std::cout << "\n";
@@ -145,7 +123,7 @@ void DistanceTable::PrintFlags() const {
   std::cout << "Direzioni\n";
   for (int i = 0; i < _rows; ++i) {
     for (int j = 0; j < _columns; ++j) {
-      const int code = _directions[i][j];
+      const int code = GetDirection(i, j);
       std::cout << (code >= kStart && code <= kDiagonal ? kNames[code] : "?\t");
     }
     std::cout << "\n";

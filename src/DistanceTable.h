@@ -5,6 +5,7 @@
 #ifndef HELIXSIEVE_DISTANCETABLE_H
 #define HELIXSIEVE_DISTANCETABLE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,29 @@ class DistanceTable {
 
   void InitTable(int rows, int columns);
   // Chooses the largest candidate (ties to the diagonal, then to left),
-  // records its direction at the cell and returns it.
-  float CalcDistance(int row, int column, float up, float left, float diagonal);
+  // records its direction at the cell and returns it. Inline: it runs once
+  // per cell of every table the searches build.
+  float CalcDistance(int row, int column, float up, float left, float diagonal) {
+    unsigned char direction;
+    float value;
+    if (up > left) {
+      if (diagonal >= up) {
+        direction = kDiagonal;
+        value = diagonal;
+      } else {
+        direction = kUp;
+        value = up;
+      }
+    } else if (diagonal >= left) {
+      direction = kDiagonal;
+      value = diagonal;
+    } else {
+      direction = kLeft;
+      value = left;
+    }
+    _directions[Cell(row, column)] = direction;
+    return value;
+  }
   std::string& InvertSequence(std::string& text) const;
   // Value of the last cell: the score of the best alignment.
   float GetSimpleScore() const;
@@ -46,17 +68,24 @@ class DistanceTable {
   void PrintFlags() const;
 
   // Read access for inspection of single cells.
-  float GetValue(int row, int column) const { return _values[row][column]; }
-  int GetDirection(int row, int column) const { return _directions[row][column]; }
+  float GetValue(int row, int column) const { return _values[Cell(row, column)]; }
+  int GetDirection(int row, int column) const { return _directions[Cell(row, column)]; }
 
  protected:
+  // Cells are stored row by row in one block each for values and directions.
+  std::size_t Cell(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(_columns) +
+           static_cast<std::size_t>(column);
+  }
+  float& Value(int row, int column) { return _values[Cell(row, column)]; }
+
   const Region* _first;
   const Region* _second;
   int _rows;
   int _columns;
   char _gap;
-  std::vector<std::vector<float>> _values;
-  std::vector<std::vector<int>> _directions;
+  std::vector<float> _values;
+  std::vector<unsigned char> _directions;
   const Alphabet* _alphabet;
 };
 

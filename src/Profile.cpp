@@ -231,10 +231,6 @@ const std::string& Profile::GetAlignedStringAtIndex(int index) const {
   return _alignedStrings[index];
 }
 
-float Profile::GetFrequency(unsigned row, unsigned column) const {
-  return _frequencies[row][column];
-}
-
 unsigned Profile::GetHeight() const { return _alphabet->GetSize(); }
 
 unsigned Profile::GetLength() const { return _length; }

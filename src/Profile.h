@@ -47,7 +47,8 @@ class Profile {
   const Region* GetRegionAtIndex(int index) const;
   // The gapped string of the index-th known region, one character per column.
   const std::string& GetAlignedStringAtIndex(int index) const;
-  float GetFrequency(unsigned row, unsigned column) const;
+  // Inline: the alignment tables read every cell of the matrix per table.
+  float GetFrequency(unsigned row, unsigned column) const { return _frequencies[row][column]; }
   unsigned GetHeight() const;
   unsigned GetLength() const;
   Profile* GetParent() const;

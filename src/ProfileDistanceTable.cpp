@@ -38,41 +38,72 @@ void ProfileDistanceTable::FillValues() {
   const int profileColumns = _columns - 1;
 
   // A letter's cost against a column is the same for every cell of that
-  // column, so each is computed once per letter and column, by the same
-  // summation, and the table holds exactly the floats of cell-by-cell costs.
-  std::array<std::vector<float>, 256> columnCosts;
-  auto costsOf = [&](char letter, char letterStructure) -> const std::vector<float>& {
-    std::vector<float>& costs = columnCosts[static_cast<unsigned char>(letter)];
-    if (costs.empty() && profileColumns > 0) {
-      costs.resize(profileColumns);
-      for (int c = 0; c < profileColumns; ++c)
-        costs[c] = GetAlignmentCost(letter, c, letterStructure, kNoStructure);
-    }
-    return costs;
-  };
-  const std::vector<float>& leftCosts = costsOf(_gap, kNoStructure);
+  // column, so it is computed once per letter and column, summed over the
+  // column's symbols in index order like the cell-by-cell cost, so the table
+  // holds exactly the same floats. Each column's fractions are read once for
+  // all letters, and the symbol-against-symbol costs once per table.
+  const unsigned height = _alphabet->GetSize();
+  std::vector<float> symbolCosts(height * height);
+  for (unsigned a = 0; a < height; ++a)
+    for (unsigned k = 0; k < height; ++k)
+      symbolCosts[a * height + k] = GetAlignmentCost(
+          _alphabet->GetLetterAtIndex(a), _alphabet->GetLetterAtIndex(k), kNoStructure, kNoStructure);
 
-  _values[0][0] = 0.0f;
-  _directions[0][0] = kStart;
+  // Symbols the table needs costs for: the gap (left moves) and the region's letters.
+  std::vector<char> needed(height, 0);
+  const int gapIndex = _alphabet->GetLetterIndex(_gap);
+  needed[gapIndex] = 1;
+  for (int i = 0; i < region.GetSize(); ++i) {
+    const int index = _alphabet->GetLetterIndex(region[i]);
+    if (index >= 0) needed[index] = 1;
+  }
+  std::vector<float> columnCosts(static_cast<std::size_t>(height) * profileColumns);
+  std::vector<float> frequencies(height);
+  for (int c = 0; c < profileColumns; ++c) {
+    for (unsigned k = 0; k < height; ++k)
+      frequencies[k] = _profile->GetFrequency(k, static_cast<unsigned>(c));
+    for (unsigned a = 0; a < height; ++a) {
+      if (!needed[a]) continue;
+      float sum = 0.0f;
+      for (unsigned k = 0; k < height; ++k)
+        if (frequencies[k] != 0.0f) sum += frequencies[k] * symbolCosts[a * height + k];
+      columnCosts[static_cast<std::size_t>(a) * profileColumns + c] = sum;
+    }
+  }
+  // A letter outside the alphabet (never in regions the loader keeps) is
+  // costed column by column through the general rule.
+  std::vector<float> foreignCosts;
+  auto costsOf = [&](char letter, char letterStructure) -> const float* {
+    const int index = _alphabet->GetLetterIndex(letter);
+    if (index >= 0) return columnCosts.data() + static_cast<std::size_t>(index) * profileColumns;
+    foreignCosts.resize(profileColumns);
+    for (int c = 0; c < profileColumns; ++c)
+      foreignCosts[c] = GetAlignmentCost(letter, c, letterStructure, kNoStructure);
+    return foreignCosts.data();
+  };
+  const float* leftCosts = costsOf(_gap, kNoStructure);
+
+  Value(0, 0) = 0.0f;
+  _directions[Cell(0, 0)] = kStart;
   // Unlike the region-to-region table, the borders are running sums.
   for (int i = 1; i < _rows; ++i) {
-    _values[i][0] = _values[i - 1][0] +
-                    GetAlignmentCost(region[i - 1], kGapRequest, structure[i - 1], kNoStructure);
-    _directions[i][0] = kUp;
+    Value(i, 0) = GetValue(i - 1, 0) +
+                  GetAlignmentCost(region[i - 1], kGapRequest, structure[i - 1], kNoStructure);
+    _directions[Cell(i, 0)] = kUp;
   }
   for (int j = 1; j < _columns; ++j) {
-    _values[0][j] = _values[0][j - 1] + leftCosts[j - 1];
-    _directions[0][j] = kLeft;
+    Value(0, j) = GetValue(0, j - 1) + leftCosts[j - 1];
+    _directions[Cell(0, j)] = kLeft;
   }
   for (int i = 1; i < _rows; ++i) {
     const char letter = region[i - 1];
     const float upCost = GetAlignmentCost(letter, kGapRequest, structure[i - 1], kNoStructure);
-    const std::vector<float>& diagonalCosts = costsOf(letter, structure[i - 1]);
+    const float* diagonalCosts = costsOf(letter, structure[i - 1]);
     for (int j = 1; j < _columns; ++j) {
-      const float up = _values[i - 1][j] + upCost;
-      const float left = _values[i][j - 1] + leftCosts[j - 1];
-      const float diagonal = _values[i - 1][j - 1] + diagonalCosts[j - 1];
-      _values[i][j] = CalcDistance(i, j, up, left, diagonal);
+      const float up = GetValue(i - 1, j) + upCost;
+      const float left = GetValue(i, j - 1) + leftCosts[j - 1];
+      const float diagonal = GetValue(i - 1, j - 1) + diagonalCosts[j - 1];
+      Value(i, j) = CalcDistance(i, j, up, left, diagonal);
     }
   }
 }
@@ -84,8 +115,8 @@ void ProfileDistanceTable::GetAlignment(std::string& regionString, std::string& 
   columnMarks.reserve(room);
   int i = _rows - 1;
   int j = _columns - 1;
-  while (_directions[i][j] != kStart) {
-    switch (_directions[i][j]) {
+  while (GetDirection(i, j) != kStart) {
+    switch (GetDirection(i, j)) {
       case kLeft:
         regionString += '-';
         --j;
