@@ -99,11 +99,13 @@ void ProfileDistanceTable::FillValues() {
     const char letter = region[i - 1];
     const float upCost = GetAlignmentCost(letter, kGapRequest, structure[i - 1], kNoStructure);
     const float* diagonalCosts = costsOf(letter, structure[i - 1]);
+    const float* above = &Value(i - 1, 0);
+    float* row = &Value(i, 0);
     for (int j = 1; j < _columns; ++j) {
-      const float up = GetValue(i - 1, j) + upCost;
-      const float left = GetValue(i, j - 1) + leftCosts[j - 1];
-      const float diagonal = GetValue(i - 1, j - 1) + diagonalCosts[j - 1];
-      Value(i, j) = CalcDistance(i, j, up, left, diagonal);
+      const float up = above[j] + upCost;
+      const float left = row[j - 1] + leftCosts[j - 1];
+      const float diagonal = above[j - 1] + diagonalCosts[j - 1];
+      row[j] = CalcDistance(i, j, up, left, diagonal);
     }
   }
 }
