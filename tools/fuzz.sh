@@ -41,11 +41,16 @@ for target in $targets; do
   mkdir -p "$corpus" "$findings"
   dictionary=""
   [ -f "fuzz/$target.dict" ] && dictionary="-dict=fuzz/$target.dict"
+  # Hand-picked regions with pairs that cannot form make the folding engine
+  # warn on the error stream for every such input: keep only libFuzzer's
+  # own output and the sanitizer reports, which it writes elsewhere.
+  quiet=""
+  [ "$target" = input_file ] && quiet="-close_fd_mask=2"
   echo "== fuzz_$target for ${seconds}s"
   status=0
   # Standard output is the tool's own chatter; the targets send it to a sink.
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/" $dictionary \
+    -print_final_stats=1 -artifact_prefix="$findings/" $dictionary $quiet \
     "$corpus" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
