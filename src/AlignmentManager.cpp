@@ -275,7 +275,7 @@ void AlignmentManager::PerformAlignment() {
     std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
   }
 
-  std::vector<Profile*> candidates;
+  std::vector<Extension> candidates;
   for (int k = startPosition; k < n; ++k) {
     Sequence& sequence = *_sequences[k];
     std::cout << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
@@ -293,13 +293,13 @@ void AlignmentManager::PerformAlignment() {
       Region* region = sequence.GetRegionAtIndex(r);
       for (Profile* profile : best) {
         if (profile->CanAlign(*region, _maxLengthDifference)) {
-          candidates.push_back(new Profile(*profile, region));
+          candidates.push_back(MakeExtension(profile, region));
         }
         if (_verbose) UpdateProgress(total, progress);
       }
     }
     if (_verbose) std::cout << "\nSelecting profiles... ";
-    KeepBestProfiles(candidates, best);
+    KeepBestExtensions(candidates, best);
     if (best.empty()) {
       std::cout << "\n\nNo alignments to do.\n";
       return;
@@ -380,7 +380,7 @@ void AlignmentManager::PerformExhaustiveAlignment() {
     DisplayResults(best, 0);
   }
 
-  std::vector<Profile*> candidates;
+  std::vector<Extension> candidates;
   for (int size = 2; size < finalSize; ++size) {
     std::cout << "Extending " << size << "-region profiles...\n";
     for (int q = 0; q < n; ++q) {
@@ -390,13 +390,13 @@ void AlignmentManager::PerformExhaustiveAlignment() {
         for (int r = 0; r < sequence.CountRegions(); ++r) {
           Region* region = sequence.GetRegionAtIndex(r);
           if (profile->CanAlign(*region, _maxLengthDifference)) {
-            candidates.push_back(new Profile(*profile, region));
+            candidates.push_back(MakeExtension(profile, region));
           }
         }
       }
     }
     if (_verbose) std::cout << "\nSelecting profiles... ";
-    KeepBestProfiles(candidates, best);
+    KeepBestExtensions(candidates, best);
     if (best.empty()) {
       std::cout << "\nNo alignments to do.\n";
       return;
@@ -417,15 +417,39 @@ namespace {
 // figures (negative fractions or region counts) can score NaN, which would
 // break the strict order that sorting needs; NaN ranks below every other
 // score, the lowest (-inf, a profile without columns) included.
-bool RanksAbove(Profile* first, Profile* second) {
-  const float a = first->GetScore(false);
-  const float b = second->GetScore(false);
+bool ScoreRanksAbove(float a, float b) {
   if (std::isnan(a)) return false;
   if (std::isnan(b)) return true;
   return a > b;
 }
 
+bool RanksAbove(Profile* first, Profile* second) {
+  return ScoreRanksAbove(first->GetScore(false), second->GetScore(false));
+}
+
 }  // namespace
+
+// Selection entries: built profiles, and extensions that are built only when kept.
+struct AlignmentManager::BuiltEntry {
+  BuiltEntry(Profile* built) : profile(built) {}
+  float Score() const { return profile->GetScore(false); }
+  Profile* Parent() const { return profile->GetParent(); }
+  Profile* Build() const { return profile; }
+  void Discard() const { delete profile; }
+  Profile* profile;
+};
+
+struct AlignmentManager::ExtensionEntry {
+  ExtensionEntry(const Extension& candidate) : extension(candidate) {}
+  float Score() const { return extension.score; }
+  Profile* Parent() const { return extension.parent; }
+  Profile* Build() const {
+    return extension.built != nullptr ? extension.built
+                                      : new Profile(*extension.parent, extension.region);
+  }
+  void Discard() const { delete extension.built; }
+  Extension extension;
+};
 
 bool AlignmentManager::InverseCompareProfileScore::operator()(Profile* first,
                                                               Profile* second) const {
@@ -479,29 +503,62 @@ bool AlignmentManager::KeepBestProfile(Profile* candidate, std::vector<Profile*>
 void AlignmentManager::KeepBestProfiles(std::vector<Profile*>& candidates,
                                         std::vector<Profile*>& best) {
   if (candidates.empty()) return;
-  std::sort(candidates.begin(), candidates.end(), InverseCompareProfileScore());
+  std::vector<BuiltEntry> entries(candidates.begin(), candidates.end());
+  candidates.clear();
+  ReplaceBest(SelectBest(entries, KeptCount(best)), best);
+}
 
+void AlignmentManager::KeepBestExtensions(std::vector<Extension>& candidates,
+                                          std::vector<Profile*>& best) {
+  if (candidates.empty()) return;
+  std::vector<ExtensionEntry> entries(candidates.begin(), candidates.end());
+  candidates.clear();
+  ReplaceBest(SelectBest(entries, KeptCount(best)), best);
+}
+
+AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Region* region) {
+  // A parent without columns cannot be extended; building the (empty)
+  // profile now writes its message at the moment the search makes it.
+  if (parent->GetLength() == 0) {
+    Profile* built = new Profile(*parent, region);
+    return {parent, region, built, built->GetScore(false)};
+  }
+  return {parent, region, nullptr, Profile::ScoreOfExtension(*parent, region)};
+}
+
+unsigned AlignmentManager::KeptCount(const std::vector<Profile*>& best) const {
   // The bound is the children cap, compared unsigned: a full first list keeps
   // its size and a smaller one grows up to the cap.
-  const unsigned keptCount =
-      std::max(static_cast<unsigned>(best.size()), static_cast<unsigned>(_maxChildren));
+  return std::max(static_cast<unsigned>(best.size()), static_cast<unsigned>(_maxChildren));
+}
+
+template <typename Entry>
+std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
+                                                   unsigned keptCount) const {
+  // Not stable, no tie-break: candidates of equal score may come out in any
+  // order (the same one for the same candidates).
+  std::sort(entries.begin(), entries.end(), [](const Entry& first, const Entry& second) {
+    return ScoreRanksAbove(first.Score(), second.Score());
+  });
   std::vector<Profile*> kept;
-  size_t next = 0;
-  for (; next < candidates.size() && kept.size() < keptCount; ++next) {
-    Profile* candidate = candidates[next];
-    Profile* parent = candidate->GetParent();
+  std::size_t next = 0;
+  for (; next < entries.size() && kept.size() < keptCount; ++next) {
+    Entry& entry = entries[next];
+    Profile* parent = entry.Parent();
     if (parent != nullptr && parent->AddChild() > _maxChildren) {
-      delete candidate;
+      entry.Discard();
     } else {
-      kept.push_back(candidate);
+      kept.push_back(entry.Build());
     }
   }
-  // The walk above still reads the parents: only now may they go.
+  for (; next < entries.size(); ++next) entries[next].Discard();
+  return kept;
+}
+
+void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) {
+  // The walk still read the parents: only now may they go.
   std::for_each(best.begin(), best.end(), DeleteProfile());
   best.swap(kept);
-  std::for_each(candidates.begin() + static_cast<std::ptrdiff_t>(next), candidates.end(),
-                DeleteProfile());
-  candidates.clear();
 }
 
 // ---------------------------------------------------------------------------

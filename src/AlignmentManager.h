@@ -10,6 +10,7 @@
 
 class Alphabet;
 class Profile;
+class Region;
 class Sequence;
 
 class AlignmentManager {
@@ -77,6 +78,19 @@ class AlignmentManager {
   // destroys every other profile of both lists. No candidates: no change.
   void KeepBestProfiles(std::vector<Profile*>& candidates, std::vector<Profile*>& best);
 
+  // An extension of a best profile by one region, scored but not built: the
+  // searches make far more extensions than the selection keeps, so only the
+  // kept ones become profiles, with the same scores and the same order.
+  struct Extension {
+    Profile* parent;
+    Region* region;
+    Profile* built;  // already built (a parent without columns), else null
+    float score;
+  };
+  Extension MakeExtension(Profile* parent, Region* region);
+  // KeepBestProfiles for extensions: same selection, same result.
+  void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
+
   // Appends the report of `profiles` to results_<pid>.hxs (or standard
   // output when the file cannot be opened).
   void DisplayResults(std::vector<Profile*>& profiles, long seed);
@@ -89,6 +103,15 @@ class AlignmentManager {
   long RandomizeSequences();
   // Counts one alignment and prints a progress mark when due.
   void UpdateProgress(int total, int& count) const;
+
+  struct BuiltEntry;
+  struct ExtensionEntry;
+  unsigned KeptCount(const std::vector<Profile*>& best) const;
+  // Sorts the entries best first and keeps up to `keptCount` of them, at
+  // most the children cap per parent; discards the others.
+  template <typename Entry>
+  std::vector<Profile*> SelectBest(std::vector<Entry>& entries, unsigned keptCount) const;
+  static void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best);
 
   void ProduceRegions(Sequence& sequence) const;
   void ReleaseContents();

@@ -71,9 +71,31 @@ Profile::Profile(const Profile& parent, Region* region) {
     std::cout << "The input profile is not correct (zero length)\n";
     return;
   }
-  _regions = parent._regions;
-  _regions.push_back(region);
+  TakeParentColumns(parent, region);
   _alignedStrings = parent._alignedStrings;
+
+  std::string regionString, columnMarks;
+  AlignToColumns(region, regionString, columnMarks);
+  UpdateAlignments(columnMarks);
+  UpdateProfile(regionString, columnMarks);
+  _alignedStrings.push_back(regionString);
+}
+
+float Profile::ScoreOfExtension(const Profile& parent, Region* region) {
+  // One working profile serves every call, so its rows and lists keep their
+  // room; the tool runs in one thread.
+  static Profile extension;
+  extension.InitProfile();
+  extension.TakeParentColumns(parent, region);
+  std::string regionString, columnMarks;
+  extension.AlignToColumns(region, regionString, columnMarks);
+  extension.UpdateProfile(regionString, columnMarks);
+  return extension.GetScore(false);
+}
+
+void Profile::TakeParentColumns(const Profile& parent, Region* region) {
+  _regions.assign(parent._regions.begin(), parent._regions.end());
+  _regions.push_back(region);
   _lostRegions = parent._lostRegions;
   _length = parent._length;
   _minRegionSize = std::min(parent._minRegionSize, region->GetSize());
@@ -87,16 +109,13 @@ Profile::Profile(const Profile& parent, Region* region) {
     _frequencies[row].assign(capacity, 0.0f);
     std::copy(parentRow.begin(), parentRow.begin() + _length, _frequencies[row].begin());
   }
+}
 
+void Profile::AlignToColumns(const Region* region, std::string& regionString,
+                             std::string& columnMarks) const {
   // The table reads this profile while it still holds the parent's columns.
-  std::string regionString, columnMarks;
-  {
-    ProfileDistanceTable table(this, region);
-    table.GetAlignment(regionString, columnMarks);
-  }
-  UpdateAlignments(columnMarks);
-  UpdateProfile(regionString, columnMarks);
-  _alignedStrings.push_back(regionString);
+  ProfileDistanceTable table(this, region);
+  table.GetAlignment(regionString, columnMarks);
 }
 
 Profile::Profile(std::istream& stream) {
@@ -158,7 +177,8 @@ void Profile::InitProfile() {
   _childCount = 0;
   _lostRegions = 0;
   _parent = nullptr;
-  _frequencies.assign(_alphabet->GetSize(), std::vector<float>());
+  _frequencies.resize(_alphabet->GetSize());
+  for (std::vector<float>& row : _frequencies) row.clear();
 }
 
 void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {

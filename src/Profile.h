@@ -61,6 +61,10 @@ class Profile {
 
   // Scoring.
   float GetScore(bool recalculate);
+  // The score that Profile(parent, region) would have, computed without
+  // building that profile: the searches score far more extensions than they
+  // keep. The parent must have columns.
+  static float ScoreOfExtension(const Profile& parent, Region* region);
   void CalcScore(bool reset);
   float CalcRegionFitness(const Region& region) const;
   float CalcPairRegionFitness(const Region& first, const Region& second) const;
@@ -78,6 +82,12 @@ class Profile {
   bool ParseLine(const char* line, std::vector<float>& values, int* row) const;
 
  private:
+  // Extension steps: this profile takes the parent's regions with `region`
+  // appended, its counts and its columns (rows sized for the longest result).
+  void TakeParentColumns(const Profile& parent, Region* region);
+  // Aligns `region` against this profile's columns.
+  void AlignToColumns(const Region* region, std::string& regionString,
+                      std::string& columnMarks) const;
   // Writes the frequency table; adds each column's gap difference to
   // `gapDifference` when it is not null.
   void WriteTable(std::ostream& out, float* gapDifference) const;

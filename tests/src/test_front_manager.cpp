@@ -72,8 +72,7 @@ TEST_F(ManagerTest, PreflightOfTheProgressiveSearchPrintsNothing) {
   manager->AlignmentPreflight();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(manager->GetSequenceAtIndex(0)->CountRejectedRegions(), 0);
-  std::vector<Profile*> none;
-  manager->AlignmentPostflight(-1, none);
+  ViennaLib::GetSharedInstance()->FreeArrays();
 }
 
 TEST_F(ManagerTest, PreflightOfTheExhaustiveSearchProducesEveryCandidate) {
