@@ -58,15 +58,23 @@ void ProfileDistanceTable::FillValues() {
     if (index >= 0) needed[index] = 1;
   }
   std::vector<float> columnCosts(static_cast<std::size_t>(height) * profileColumns);
+  // The column's non-zero fractions in index order: the only terms of the sum.
   std::vector<float> frequencies(height);
+  std::vector<unsigned> symbols(height);
   for (int c = 0; c < profileColumns; ++c) {
-    for (unsigned k = 0; k < height; ++k)
-      frequencies[k] = _profile->GetFrequency(k, static_cast<unsigned>(c));
+    unsigned terms = 0;
+    for (unsigned k = 0; k < height; ++k) {
+      const float frequency = _profile->GetFrequency(k, static_cast<unsigned>(c));
+      if (frequency != 0.0f) {
+        frequencies[terms] = frequency;
+        symbols[terms++] = k;
+      }
+    }
     for (unsigned a = 0; a < height; ++a) {
       if (!needed[a]) continue;
+      const float* costs = &symbolCosts[a * height];
       float sum = 0.0f;
-      for (unsigned k = 0; k < height; ++k)
-        if (frequencies[k] != 0.0f) sum += frequencies[k] * symbolCosts[a * height + k];
+      for (unsigned t = 0; t < terms; ++t) sum += frequencies[t] * costs[symbols[t]];
       columnCosts[static_cast<std::size_t>(a) * profileColumns + c] = sum;
     }
   }
