@@ -43,6 +43,9 @@ class Alphabet {
   // Structure characters are '(' ')' '.' of the regions, or 0 for a gap or a
   // profile column.
   float GetAlignmentCost(char a, char b, char structureA, char structureB) const;
+  // The cost table entry of two alphabet indices: the cost of their symbols
+  // where no pairing rule applies (a profile column's side).
+  float GetCostAtIndex(unsigned first, unsigned second) const { return _costs[first][second]; }
   // Writes the table costs of (gap, b), (a, gap) and (a, b) into the pointers
   // that are not null.
   void GetAlignmentCost(char a, char b, float* gapAgainstB, float* aAgainstGap,

@@ -39,25 +39,7 @@ class DistanceTable {
   // records its direction at the cell and returns it. Inline: it runs once
   // per cell of every table the searches build.
   float CalcDistance(int row, int column, float up, float left, float diagonal) {
-    unsigned char direction;
-    float value;
-    if (up > left) {
-      if (diagonal >= up) {
-        direction = kDiagonal;
-        value = diagonal;
-      } else {
-        direction = kUp;
-        value = up;
-      }
-    } else if (diagonal >= left) {
-      direction = kDiagonal;
-      value = diagonal;
-    } else {
-      direction = kLeft;
-      value = left;
-    }
-    _directions[Cell(row, column)] = direction;
-    return value;
+    return Choose(up, left, diagonal, &_directions[Cell(row, column)]);
   }
   std::string& InvertSequence(std::string& text) const;
   // Value of the last cell: the score of the best alignment.
@@ -72,6 +54,18 @@ class DistanceTable {
   int GetDirection(int row, int column) const { return _directions[Cell(row, column)]; }
 
  protected:
+  // The cell choice of CalcDistance, writing the direction through a pointer
+  // so that filling loops can walk a row. Written without branches: the
+  // choice is unpredictable and runs for every cell of every table.
+  static float Choose(float up, float left, float diagonal, unsigned char* direction) {
+    const bool upWins = up > left;
+    const float side = upWins ? up : left;
+    const unsigned char sideDirection = upWins ? kUp : kLeft;
+    const bool diagonalWins = diagonal >= side;
+    *direction = diagonalWins ? static_cast<unsigned char>(kDiagonal) : sideDirection;
+    return diagonalWins ? diagonal : side;
+  }
+
   // Cells are stored row by row in one block each for values and directions.
   std::size_t Cell(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(_columns) +

@@ -194,7 +194,10 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     const float count = static_cast<float>(regions);
     for (int k = 0; k < height; ++k) {
       float& cell = _frequencies[k][column];
-      cell = k == letterRow ? (weight * cell + 1.0f) / count : weight * cell / count;
+      if (k == letterRow)
+        cell = (weight * cell + 1.0f) / count;
+      else if (cell != 0.0f)  // a 0 stays exactly 0; skip its division
+        cell = weight * cell / count;
     }
     return;
   }

@@ -41,13 +41,9 @@ void ProfileDistanceTable::FillValues() {
   // column, so it is computed once per letter and column, summed over the
   // column's symbols in index order like the cell-by-cell cost, so the table
   // holds exactly the same floats. Each column's fractions are read once for
-  // all letters, and the symbol-against-symbol costs once per table.
+  // all letters. Against a column no pairing rule applies (structure codes 0),
+  // so a letter against a symbol costs the alphabet's table entry.
   const unsigned height = _alphabet->GetSize();
-  std::vector<float> symbolCosts(height * height);
-  for (unsigned a = 0; a < height; ++a)
-    for (unsigned k = 0; k < height; ++k)
-      symbolCosts[a * height + k] = GetAlignmentCost(
-          _alphabet->GetLetterAtIndex(a), _alphabet->GetLetterAtIndex(k), kNoStructure, kNoStructure);
 
   // Symbols the table needs costs for: the gap (left moves) and the region's letters.
   std::vector<char> needed(height, 0);
@@ -72,9 +68,9 @@ void ProfileDistanceTable::FillValues() {
     }
     for (unsigned a = 0; a < height; ++a) {
       if (!needed[a]) continue;
-      const float* costs = &symbolCosts[a * height];
       float sum = 0.0f;
-      for (unsigned t = 0; t < terms; ++t) sum += frequencies[t] * costs[symbols[t]];
+      for (unsigned t = 0; t < terms; ++t)
+        sum += frequencies[t] * _alphabet->GetCostAtIndex(a, symbols[t]);
       columnCosts[static_cast<std::size_t>(a) * profileColumns + c] = sum;
     }
   }
@@ -109,11 +105,12 @@ void ProfileDistanceTable::FillValues() {
     const float* diagonalCosts = costsOf(letter, structure[i - 1]);
     const float* above = &Value(i - 1, 0);
     float* row = &Value(i, 0);
+    unsigned char* directions = &_directions[Cell(i, 0)];
     for (int j = 1; j < _columns; ++j) {
       const float up = above[j] + upCost;
       const float left = row[j - 1] + leftCosts[j - 1];
       const float diagonal = above[j - 1] + diagonalCosts[j - 1];
-      row[j] = CalcDistance(i, j, up, left, diagonal);
+      row[j] = Choose(up, left, diagonal, &directions[j]);
     }
   }
 }
