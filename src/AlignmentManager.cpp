@@ -255,17 +255,7 @@ void AlignmentManager::PerformAlignment() {
     } else {
       std::cout << "\nAligning... ";
     }
-    for (int a = 0; a < first.CountRegions(); ++a) {
-      Region* regionA = first.GetRegionAtIndex(a);
-      for (int b = 0; b < second.CountRegions(); ++b) {
-        Region* regionB = second.GetRegionAtIndex(b);
-        if (std::abs(regionA->GetSize() - regionB->GetSize()) < _maxLengthDifference) {
-          Profile* profile = new Profile(regionA, regionB);
-          if (!KeepBestProfile(profile, best)) delete profile;
-        }
-        if (_verbose) UpdateProgress(total, progress);
-      }
-    }
+    AlignRegionPairs(first, second, total, false, progress, best);
     if (_verbose) std::cout << "\nSelecting profiles... ";
     // No pair passed the length test, or "-P"/"-p" below 1 keep nothing.
     if (best.empty()) {
@@ -308,6 +298,25 @@ void AlignmentManager::PerformAlignment() {
   }
 
   AlignmentPostflight(reportedSeed, best);
+}
+
+void AlignmentManager::AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
+                                        bool restartProgress, int& progress,
+                                        std::vector<Profile*>& best) {
+  for (int a = 0; a < first.CountRegions(); ++a) {
+    Region* regionA = first.GetRegionAtIndex(a);
+    if (restartProgress) progress = 0;
+    for (int b = 0; b < second.CountRegions(); ++b) {
+      Region* regionB = second.GetRegionAtIndex(b);
+      // Strictly less: a difference equal to the setting is refused here,
+      // unlike in the extension steps.
+      if (std::abs(regionA->GetSize() - regionB->GetSize()) < _maxLengthDifference) {
+        Profile* profile = new Profile(regionA, regionB);
+        if (!KeepBestProfile(profile, best)) delete profile;
+      }
+      if (_verbose) UpdateProgress(total, progress);
+    }
+  }
 }
 
 long AlignmentManager::RandomizeSequences() {
@@ -356,18 +365,9 @@ void AlignmentManager::PerformExhaustiveAlignment() {
           std::cout << "\nNo alignments to do.\n";
           continue;
         }
-        for (int a = 0; a < first.CountRegions(); ++a) {
-          Region* regionA = first.GetRegionAtIndex(a);
-          int progress = 0;
-          for (int b = 0; b < second.CountRegions(); ++b) {
-            Region* regionB = second.GetRegionAtIndex(b);
-            if (std::abs(regionA->GetSize() - regionB->GetSize()) < _maxLengthDifference) {
-              Profile* profile = new Profile(regionA, regionB);
-              if (!KeepBestProfile(profile, best)) delete profile;
-            }
-            if (_verbose) UpdateProgress(total, progress);
-          }
-        }
+        int progress = 0;
+        // The marks count the pairs of one region of `first` at a time.
+        AlignRegionPairs(first, second, total, true, progress, best);
         if (_verbose) std::cout << "\nSelecting profiles... ";
         // Until some pair passes the length test there is no best score.
         if (!best.empty()) std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";

@@ -99,6 +99,11 @@ class AlignmentManager {
   // Searches; they start from copies of the stored profiles when there are any.
   void PerformAlignment();
   void PerformExhaustiveAlignment();
+  // First step: offers every pair of a region of `first` and a region of
+  // `second` close enough in length to the best list. With `restartProgress`
+  // the progress count restarts for every region of `first`.
+  void AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
+                        bool restartProgress, int& progress, std::vector<Profile*>& best);
   // Shuffles the sequence order with srandom/random; returns the seed.
   long RandomizeSequences();
   // Counts one alignment and prints a progress mark when due.
