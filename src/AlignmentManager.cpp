@@ -131,13 +131,7 @@ void AlignmentManager::ParseFile(const std::string& path) {
 }
 
 bool AlignmentManager::IsValidInput(std::istream& stream) {
-  for (;;) {
-    const int c = LineReader::ReadChar(stream);
-    if (c == std::char_traits<char>::eof()) return false;
-    if (c == '\n') continue;
-    stream.unget();
-    return c != '>' && c != '!' && c != '#';
-  }
+  return LineReader::NextLineContinuesItem(stream);
 }
 
 void AlignmentManager::AddRegionsToSequence(std::istream& stream) {

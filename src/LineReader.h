@@ -42,6 +42,19 @@ class LineReader {
     }
     return c;
   }
+
+  // The item line test of the input file: true when the next non-empty line
+  // continues the current item, i.e. does not begin with '>', '!' or '#'.
+  // Empty lines are consumed; the next line's first character stays unread.
+  static bool NextLineContinuesItem(std::istream& stream) {
+    for (;;) {
+      const int c = ReadChar(stream);
+      if (c == std::char_traits<char>::eof()) return false;
+      if (c == '\n') continue;
+      stream.unget();
+      return c != '>' && c != '!' && c != '#';
+    }
+  }
 };
 
 #endif

@@ -71,13 +71,7 @@ void Sequence::RemoveRegions() {
 }
 
 bool Sequence::IsValidInput(std::istream& stream) const {
-  for (;;) {
-    const int c = LineReader::ReadChar(stream);
-    if (c == std::char_traits<char>::eof()) return false;
-    if (c == '\n') continue;
-    stream.unget();
-    return c != '>' && c != '!' && c != '#';
-  }
+  return LineReader::NextLineContinuesItem(stream);
 }
 
 void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly) {
