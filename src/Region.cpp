@@ -64,17 +64,8 @@ void Region::LowercaseUnpairedLetters() {
       _letters[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(_letters[i])));
 }
 
-void Region::UpperCase() {
-  for (char& c : _letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
+void Region::UpperCase() { Sequence::UpperCaseLetters(_letters); }
 
-void Region::LowerCase() {
-  for (char& c : _letters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
+void Region::LowerCase() { Sequence::LowerCaseLetters(_letters); }
 
-void Region::ConvertToDNA() {
-  for (char& c : _letters) {
-    if (c == 'u') c = 't';
-    else if (c == 'U') c = 'T';
-  }
-}
+void Region::ConvertToDNA() { Sequence::ConvertLettersToDNA(_letters); }

@@ -44,16 +44,22 @@ char Sequence::operator[](int index) const { return _letters[index]; }
 
 char Sequence::GetCharAt(int index) const { return _letters[index]; }
 
-void Sequence::UpperCase() {
-  for (char& c : _letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+void Sequence::UpperCase() { UpperCaseLetters(_letters); }
+
+void Sequence::LowerCase() { LowerCaseLetters(_letters); }
+
+void Sequence::ConvertToDNA() { ConvertLettersToDNA(_letters); }
+
+void Sequence::UpperCaseLetters(std::string& letters) {
+  for (char& c : letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-void Sequence::LowerCase() {
-  for (char& c : _letters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+void Sequence::LowerCaseLetters(std::string& letters) {
+  for (char& c : letters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-void Sequence::ConvertToDNA() {
-  for (char& c : _letters) {
+void Sequence::ConvertLettersToDNA(std::string& letters) {
+  for (char& c : letters) {
     if (c == 'u') c = 't';
     else if (c == 'U') c = 'T';
   }

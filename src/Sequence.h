@@ -37,6 +37,11 @@ class Sequence {
   void UpperCase();
   void LowerCase();
   void ConvertToDNA();
+  // The same conversions on any text of letters (regions use them too):
+  // plain ASCII case rules, U and u to T and t, other characters unchanged.
+  static void UpperCaseLetters(std::string& letters);
+  static void LowerCaseLetters(std::string& letters);
+  static void ConvertLettersToDNA(std::string& letters);
 
   int CountRegions() const;
   Region* GetRegionAtIndex(int index) const;
