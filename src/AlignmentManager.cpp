@@ -162,8 +162,12 @@ void AlignmentManager::FindBestProfiles() {
 
 void AlignmentManager::AlignmentPreflight() {
   // The engine sizes its arrays for at least one letter; shorter settings
-  // give no window at all.
-  ViennaLib::GetSharedInstance()->InitializeFold(std::max(_maxLength, 1));
+  // give no window at all. No window is longer than the longest sequence,
+  // and the arrays grow with the square of their size: a "-L" far beyond
+  // the sequences must not claim memory for windows that cannot exist.
+  int longest = 1;
+  for (const Sequence* sequence : _sequences) longest = std::max(longest, sequence->GetLength());
+  ViennaLib::GetSharedInstance()->InitializeFold(std::max(std::min(_maxLength, longest), 1));
   // The progressive search produces each sequence's candidates when it
   // reaches that sequence.
   if (!_alignAll) return;

@@ -2,7 +2,8 @@
 // read from the operating system: a file of junk lines is refused at its
 // first line without being read whole, and 200 sequences of 5000 letters
 // load and list their candidate regions in memory that follows the input,
-// not its square. The inputs are generated here; none is stored.
+// not its square; a search with a longest region far beyond the sequences
+// needs no memory for it. The inputs are generated here; none is stored.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -107,6 +108,19 @@ TEST(LargeInput, TwoHundredSequencesOfFiveThousandLettersLoadAndList) {
       << run.out.substr(0, 200);
   EXPECT_NE(run.out.find("Sequenze generate/scartate da seq1 (s1): "), std::string::npos);
   // One table of 5000 x 5000 energies alone would be 100 MB.
+  EXPECT_LT(run.peakKilobytes, kMemoryAllowanceKilobytes);
+}
+
+// The search sized the folding arrays for "-L" whatever the sequences held:
+// 100000 asked for 40 GB and ended in "Unexpected error.", 20000 took
+// 4.7 GB for two sequences of 34 letters.
+TEST(LargeInput, LongestRegionFarBeyondTheSequencesClaimsNoMemoryForIt) {
+  ScratchDir dir;
+  const std::string letters = "GGGGGAAAACCCCCAUAUGCGCGAAAGCGCAUAU\n";
+  dir.Write("in.fa", ">a\n" + letters + ">b\n" + letters);
+  const MeasuredRun run = RunMeasured(dir, {"-f", "in.fa", "-L", "100000"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Results have been saved to file"), std::string::npos) << run.out;
   EXPECT_LT(run.peakKilobytes, kMemoryAllowanceKilobytes);
 }
 
