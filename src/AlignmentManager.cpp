@@ -632,9 +632,10 @@ void AlignmentManager::DisplayRegions() {
 }
 
 void AlignmentManager::SaveRegions(const std::string& path) const {
+  const std::string problem = "Problem with export file '" + path + "'. Regions were not saved.\n";
   std::ofstream file(path, std::ios::out | std::ios::trunc);
   if (!file.is_open()) {
-    std::cerr << "Problem with export file '" << path << "'. Regions were not saved.\n";
+    std::cerr << problem;
     return;
   }
   for (Sequence* sequence : _sequences) {
@@ -645,6 +646,11 @@ void AlignmentManager::SaveRegions(const std::string& path) const {
       file << region.GetSequence() << "\n" << region.GetStructure() << "\n";
     }
   }
-  std::cout << "Regions saved to file '" << path << "'.\n";
+  // A write that failed (a full disk) must not be reported as saved.
   file.close();
+  if (!file) {
+    std::cerr << problem;
+    return;
+  }
+  std::cout << "Regions saved to file '" << path << "'.\n";
 }

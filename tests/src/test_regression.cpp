@@ -82,4 +82,15 @@ TEST(Regression, HugeHairpinCountDerivesAThresholdWithoutOverflow) {
   Alphabet::DestroyInstance();
 }
 
+// The export reported "Regions saved" after its writes had failed.
+TEST(Regression, ExportThatCannotBeWrittenIsNotReportedAsSaved) {
+  front_test::ScratchDir dir;
+  dir.Write("in.fa", ">s\nGGGGGAAAACCCCCAUAUGCGCGAAAGCGCAUAU\n");
+  const front_test::RunResult result =
+      front_test::RunProgram(dir, {"-f", "in.fa", "-o", "/dev/full"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Problem with export file '/dev/full'. Regions were not saved.\n");
+  EXPECT_EQ(result.status, 0);
+}
+
 }  // namespace
