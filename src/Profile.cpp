@@ -75,7 +75,7 @@ Profile::Profile(const Profile& parent, Region* region) {
   _alignedStrings = parent._alignedStrings;
 
   std::string regionString, columnMarks;
-  AlignToColumns(region, regionString, columnMarks);
+  AlignToColumns(parent, region, regionString, columnMarks);
   UpdateAlignments(columnMarks);
   UpdateProfile(regionString, columnMarks);
   _alignedStrings.push_back(regionString);
@@ -88,7 +88,7 @@ float Profile::ScoreOfExtension(const Profile& parent, Region* region) {
   extension.InitProfile();
   extension.TakeParentColumns(parent, region);
   std::string regionString, columnMarks;
-  extension.AlignToColumns(region, regionString, columnMarks);
+  AlignToColumns(parent, region, regionString, columnMarks);
   extension.UpdateProfile(regionString, columnMarks);
   return extension.GetScore(false);
 }
@@ -111,11 +111,39 @@ void Profile::TakeParentColumns(const Profile& parent, Region* region) {
   }
 }
 
-void Profile::AlignToColumns(const Region* region, std::string& regionString,
-                             std::string& columnMarks) const {
-  // The table reads this profile while it still holds the parent's columns.
-  ProfileDistanceTable table(this, region);
+void Profile::AlignToColumns(const Profile& columns, const Region* region,
+                             std::string& regionString, std::string& columnMarks) {
+  // The new profile still holds exactly the parent's columns: aligning
+  // against the parent gives the same table and reuses its column costs.
+  ProfileDistanceTable table(&columns, region);
   table.GetAlignment(regionString, columnMarks);
+}
+
+const float* Profile::GetColumnCosts() const {
+  if (_columnCosts.empty() && _length > 0) {
+    const unsigned height = GetHeight();
+    _columnCosts.resize(static_cast<std::size_t>(height) * _length);
+    std::vector<float> fractions(height);
+    std::vector<unsigned> symbols(height);
+    for (unsigned c = 0; c < _length; ++c) {
+      // The column's non-zero fractions in index order: the only terms.
+      unsigned terms = 0;
+      for (unsigned k = 0; k < height; ++k) {
+        const float fraction = GetFrequency(k, c);
+        if (fraction != 0.0f) {
+          fractions[terms] = fraction;
+          symbols[terms++] = k;
+        }
+      }
+      for (unsigned a = 0; a < height; ++a) {
+        float sum = 0.0f;
+        for (unsigned t = 0; t < terms; ++t)
+          sum += fractions[t] * _alphabet->GetCostAtIndex(a, symbols[t]);
+        _columnCosts[static_cast<std::size_t>(a) * _length + c] = sum;
+      }
+    }
+  }
+  return _columnCosts.data();
 }
 
 Profile::Profile(std::istream& stream) {
@@ -179,9 +207,11 @@ void Profile::InitProfile() {
   _parent = nullptr;
   _frequencies.resize(_alphabet->GetSize());
   for (std::vector<float>& row : _frequencies) row.clear();
+  _columnCosts.clear();
 }
 
 void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
+  _columnCosts.clear();
   const int letterRow = _alphabet->GetLetterIndex(letter);
   const int gapRow = static_cast<int>(_frequencies.size()) - 1;
   const int height = static_cast<int>(_frequencies.size());

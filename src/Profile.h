@@ -49,6 +49,12 @@ class Profile {
   const std::string& GetAlignedStringAtIndex(int index) const;
   // Inline: the alignment tables read every cell of the matrix per table.
   float GetFrequency(unsigned row, unsigned column) const { return _frequencies[row][column]; }
+  // Cost of each alphabet symbol against each column, symbol by symbol
+  // (GetLength() entries each): a letter's cost against a column, summed
+  // over the column's non-zero fractions in index order. The searches align
+  // every region of a sequence against the same best profiles, so it is
+  // computed once per profile and kept while its columns stay as they are.
+  const float* GetColumnCosts() const;
   unsigned GetHeight() const;
   unsigned GetLength() const;
   Profile* GetParent() const;
@@ -85,9 +91,10 @@ class Profile {
   // Extension steps: this profile takes the parent's regions with `region`
   // appended, its counts and its columns (rows sized for the longest result).
   void TakeParentColumns(const Profile& parent, Region* region);
-  // Aligns `region` against this profile's columns.
-  void AlignToColumns(const Region* region, std::string& regionString,
-                      std::string& columnMarks) const;
+  // Aligns `region` against the columns of `columns` (the parent, whose
+  // columns this profile still holds).
+  static void AlignToColumns(const Profile& columns, const Region* region,
+                             std::string& regionString, std::string& columnMarks);
   // Writes the frequency table; adds each column's gap difference to
   // `gapDifference` when it is not null.
   void WriteTable(std::ostream& out, float* gapDifference) const;
@@ -104,6 +111,8 @@ class Profile {
   std::uint32_t _length;
   Profile* _parent;
   std::int32_t _childCount;
+  // GetColumnCosts' values; emptied whenever the columns change.
+  mutable std::vector<float> _columnCosts;
 };
 
 #endif

@@ -38,48 +38,15 @@ void ProfileDistanceTable::FillValues() {
   const int profileColumns = _columns - 1;
 
   // A letter's cost against a column is the same for every cell of that
-  // column, so it is computed once per letter and column, summed over the
-  // column's symbols in index order like the cell-by-cell cost, so the table
-  // holds exactly the same floats. Each column's fractions are read once for
-  // all letters. Against a column no pairing rule applies (structure codes 0),
-  // so a letter against a symbol costs the alphabet's table entry.
-  const unsigned height = _alphabet->GetSize();
-
-  // Symbols the table needs costs for: the gap (left moves) and the region's letters.
-  std::vector<char> needed(height, 0);
-  const int gapIndex = _alphabet->GetLetterIndex(_gap);
-  needed[gapIndex] = 1;
-  for (int i = 0; i < region.GetSize(); ++i) {
-    const int index = _alphabet->GetLetterIndex(region[i]);
-    if (index >= 0) needed[index] = 1;
-  }
-  std::vector<float> columnCosts(static_cast<std::size_t>(height) * profileColumns);
-  // The column's non-zero fractions in index order: the only terms of the sum.
-  std::vector<float> frequencies(height);
-  std::vector<unsigned> symbols(height);
-  for (int c = 0; c < profileColumns; ++c) {
-    unsigned terms = 0;
-    for (unsigned k = 0; k < height; ++k) {
-      const float frequency = _profile->GetFrequency(k, static_cast<unsigned>(c));
-      if (frequency != 0.0f) {
-        frequencies[terms] = frequency;
-        symbols[terms++] = k;
-      }
-    }
-    for (unsigned a = 0; a < height; ++a) {
-      if (!needed[a]) continue;
-      float sum = 0.0f;
-      for (unsigned t = 0; t < terms; ++t)
-        sum += frequencies[t] * _alphabet->GetCostAtIndex(a, symbols[t]);
-      columnCosts[static_cast<std::size_t>(a) * profileColumns + c] = sum;
-    }
-  }
+  // column: the profile keeps it per symbol and column, summed like the
+  // cell-by-cell cost, so the table holds exactly the same floats.
+  const float* columnCosts = _profile->GetColumnCosts();
   // A letter outside the alphabet (never in regions the loader keeps) is
   // costed column by column through the general rule.
   std::vector<float> foreignCosts;
   auto costsOf = [&](char letter, char letterStructure) -> const float* {
     const int index = _alphabet->GetLetterIndex(letter);
-    if (index >= 0) return columnCosts.data() + static_cast<std::size_t>(index) * profileColumns;
+    if (index >= 0) return columnCosts + static_cast<std::size_t>(index) * profileColumns;
     foreignCosts.resize(profileColumns);
     for (int c = 0; c < profileColumns; ++c)
       foreignCosts[c] = GetAlignmentCost(letter, c, letterStructure, kNoStructure);
