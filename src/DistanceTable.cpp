@@ -50,6 +50,10 @@ void DistanceTable::FillValues() {
     Value(0, j) = GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
     _directions[Cell(0, j)] = kLeft;
   }
+  // A gap against a letter of the second region costs the same in every row.
+  std::vector<float> leftCosts(_columns);
+  for (int j = 1; j < _columns; ++j)
+    leftCosts[j] = GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
   for (int i = 1; i < _rows; ++i) {
     const char letter = first[i - 1];
     const char structure = firstStructure[i - 1];
@@ -57,10 +61,8 @@ void DistanceTable::FillValues() {
     for (int j = 1; j < _columns; ++j) {
       const float diagonalCost =
           GetAlignmentCost(letter, second[j - 1], structure, secondStructure[j - 1]);
-      const float leftCost =
-          GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
       const float up = GetValue(i - 1, j) + upCost;
-      const float left = GetValue(i, j - 1) + leftCost;
+      const float left = GetValue(i, j - 1) + leftCosts[j];
       const float diagonal = GetValue(i - 1, j - 1) + diagonalCost;
       Value(i, j) = CalcDistance(i, j, up, left, diagonal);
     }

@@ -333,14 +333,14 @@ void Profile::CalcScore(bool reset) {
   const unsigned gapRow = static_cast<unsigned>(_alphabet->GetLetterIndex(_alphabet->GetGap()));
   // The relative-entropy sum accumulates in _score itself; terms, sums and
   // logarithms are single precision, in column order.
+  float background[4];
+  for (unsigned j = 0; j < 4; ++j)
+    background[j] = _alphabet->GetLetterFrequencyAtIndex(static_cast<int>(j));
   float gapSum = 0.0f;
   for (unsigned c = 0; c < _length; ++c) {
     for (unsigned j = 0; j < 4; ++j) {
       const float share = GetFrequency(j, c) + GetFrequency(j + 4, c);
-      if (share != 0.0f) {
-        const float background = _alphabet->GetLetterFrequencyAtIndex(static_cast<int>(j));
-        _score += share * std::log(share / background);
-      }
+      if (share != 0.0f) _score += share * std::log(share / background[j]);
     }
     const float gap = GetFrequency(gapRow, c);
     if (gap != 0.0f) gapSum += gap * std::log(gap);
