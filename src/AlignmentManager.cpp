@@ -120,8 +120,13 @@ void AlignmentManager::ParseFile(const std::string& path) {
     } else if (c == '#') {
       _loadedProfiles.push_back(new Profile(stream));
     } else {
+      // The message quotes at most 1023 characters of the line: loading ends
+      // here, and a file that is one huge junk line must not be read whole.
       std::string rest;
-      LineReader::ReadLine(stream, rest);
+      for (int next = LineReader::ReadChar(stream);
+           next != '\n' && next != std::char_traits<char>::eof() && rest.size() < 1023;
+           next = LineReader::ReadChar(stream))
+        rest += static_cast<char>(next);
       throw FileException(
           "The following item is of an unrecognised format. Please correct it and retry\n" +
           std::string(1, static_cast<char>(c)) + rest);
