@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -571,44 +572,60 @@ void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed
   char fileName[64];
   std::snprintf(fileName, sizeof fileName, "results_%d.hxs", static_cast<int>(getpid()));
   std::ofstream file(fileName, std::ios::app);
-  std::ostream* out = &file;
   if (!file) {
     std::cout << "Results could not be saved to file. Printing on screen.\n";
-    out = &std::cout;
-  } else {
-    std::cout << "Results have been saved to file '" << fileName << "'.\n";
+    WriteReport(profiles, seed, std::cout);
+    return;
   }
+  // The report is written in full before the file is told saved: a write
+  // that fails (a full disk) must not be announced as saved, and the report
+  // then goes to the screen as when the file cannot be opened.
+  std::ostringstream report;
+  WriteReport(profiles, seed, report);
+  file << report.str();
+  file.flush();
+  if (file) {
+    std::cout << "Results have been saved to file '" << fileName << "'.\n";
+    return;
+  }
+  std::cout << "Results could not be saved to file. Printing on screen.\n" << report.str();
+  // As if printed here: the printout's format stays on the stream.
+  std::cout.flags(report.flags());
+  std::cout.precision(report.precision());
+}
 
-  *out << "ALIGNMENT RESULTS";
+void AlignmentManager::WriteReport(std::vector<Profile*>& profiles, long seed,
+                                   std::ostream& out) const {
+  out << "ALIGNMENT RESULTS";
   if (_alignAll) {
     const unsigned known = profiles.empty() ? 0u : profiles[0]->CountKnownRegions();
-    *out << " WITH " << known << " SEQUENCES";
-    if (_profileSize > 0) *out << "\nGenerating profiles with " << _profileSize << " sequences";
+    out << " WITH " << known << " SEQUENCES";
+    if (_profileSize > 0) out << "\nGenerating profiles with " << _profileSize << " sequences";
   }
-  *out << "\n";
-  *out << "Input file: " << _inputFileName << "\n";
-  *out << "Number of profiles saved at each step: " << _maxProfiles << "\n";
-  *out << "Max number of profiles originating from the same profile (or region): " << _maxChildren
-       << "\n";
-  *out << "Region minimum length: " << _minLength << "\n";
-  *out << "Region maximum length: " << _maxLength << "\n";
+  out << "\n";
+  out << "Input file: " << _inputFileName << "\n";
+  out << "Number of profiles saved at each step: " << _maxProfiles << "\n";
+  out << "Max number of profiles originating from the same profile (or region): " << _maxChildren
+      << "\n";
+  out << "Region minimum length: " << _minLength << "\n";
+  out << "Region maximum length: " << _maxLength << "\n";
   if (_energyThreshold == 1.0f) {
-    *out << "Energy threshold: default\n";
+    out << "Energy threshold: default\n";
   } else {
-    *out << "Energy threshold: " << _energyThreshold << "\n";
+    out << "Energy threshold: " << _energyThreshold << "\n";
   }
-  *out << "Max difference in length between regions: " << _maxLengthDifference << "\n";
+  out << "Max difference in length between regions: " << _maxLengthDifference << "\n";
   if (!_alignAll) {
-    *out << "Random alignment: " << (_randomOrder ? "yes" : "no");
-    if (_randomOrder) *out << " (Seed used: " << seed << ")";
-    *out << "\n";
+    out << "Random alignment: " << (_randomOrder ? "yes" : "no");
+    if (_randomOrder) out << " (Seed used: " << seed << ")";
+    out << "\n";
   }
-  *out << "\nBest profiles:\n";
+  out << "\nBest profiles:\n";
   unsigned rank = 1;
   for (Profile* profile : profiles) {
-    *out << "Profile " << rank++ << ". ";
-    profile->PrintProfile(true, true, true, _verbose, out);
-    *out << "\n";
+    out << "Profile " << rank++ << ". ";
+    profile->PrintProfile(true, true, true, _verbose, &out);
+    out << "\n";
   }
 }
 

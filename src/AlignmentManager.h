@@ -5,6 +5,7 @@
 #define HELIXSIEVE_ALIGNMENTMANAGER_H
 
 #include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ class AlignmentManager {
   // Appends the report of `profiles` to results_<pid>.hxs (or standard
   // output when the file cannot be opened).
   void DisplayResults(std::vector<Profile*>& profiles, long seed);
+  // The report itself: the header of the run's settings, then every profile.
+  void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
 
  private:
   // Searches; they start from copies of the stored profiles when there are any.
