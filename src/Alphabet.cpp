@@ -70,11 +70,6 @@ unsigned Alphabet::GetSize() const { return static_cast<unsigned>(_letters.size(
 
 char Alphabet::GetGap() const { return _gap; }
 
-int Alphabet::GetLetterIndex(char c) const {
-  const unsigned char code = static_cast<unsigned char>(c);
-  if (code >= 128) return -1;
-  return _letterIndex[code];
-}
 
 char Alphabet::GetLetterAtIndex(unsigned index) const {
   if (index < _letters.size()) return _letters[index];
@@ -139,12 +134,6 @@ float Alphabet::CalcAlignmentCost(char a, char b) const {
   return -0.5f;
 }
 
-float Alphabet::GetAlignmentCost(char a, char b, char structureA, char structureB) const {
-  if ((structureA == '(' && structureB == ')') || (structureA == ')' && structureB == '('))
-    return -500.0f;
-  if ((structureA == '(' || structureA == ')') && structureA == structureB) return 1.0f;
-  return _costs[GetLetterIndex(a)][GetLetterIndex(b)];
-}
 
 void Alphabet::GetAlignmentCost(char a, char b, float* gapAgainstB, float* aAgainstGap,
                                 float* aAgainstB) const {

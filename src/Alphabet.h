@@ -23,7 +23,10 @@ class Alphabet {
   // (GetSize() - 1) is the gap.
   unsigned GetSize() const;
   char GetGap() const;
-  int GetLetterIndex(char c) const;
+  int GetLetterIndex(char c) const {
+    const unsigned char code = static_cast<unsigned char>(c);
+    return code >= 128 ? -1 : _letterIndex[code];
+  }
   char GetLetterAtIndex(unsigned index) const;
   bool HasLetter(char c) const;
   bool SequenceIsCorrect(const std::string& text) const;
@@ -42,7 +45,20 @@ class Alphabet {
   float CalcAlignmentCost(char a, char b) const;
   // Structure characters are '(' ')' '.' of the regions, or 0 for a gap or a
   // profile column.
-  float GetAlignmentCost(char a, char b, char structureA, char structureB) const;
+  float GetAlignmentCost(char a, char b, char structureA, char structureB) const {
+    return GetAlignmentCostAtIndex(GetLetterIndex(a), GetLetterIndex(b), structureA, structureB);
+  }
+  // The same for two alphabet indices: the alignment tables look their
+  // letters up once, not once per cell. Inline: it runs for every cell.
+  float GetAlignmentCostAtIndex(int first, int second, char structureFirst,
+                                char structureSecond) const {
+    if ((structureFirst == '(' && structureSecond == ')') ||
+        (structureFirst == ')' && structureSecond == '('))
+      return -500.0f;
+    if ((structureFirst == '(' || structureFirst == ')') && structureFirst == structureSecond)
+      return 1.0f;
+    return _costs[first][second];
+  }
   // The cost table entry of two alphabet indices: the cost of their symbols
   // where no pairing rule applies (a profile column's side).
   float GetCostAtIndex(unsigned first, unsigned second) const { return _costs[first][second]; }

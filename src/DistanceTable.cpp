@@ -50,17 +50,22 @@ void DistanceTable::FillValues() {
     Value(0, j) = GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
     _directions[Cell(0, j)] = kLeft;
   }
-  // A gap against a letter of the second region costs the same in every row.
+  // A gap against a letter of the second region costs the same in every row,
+  // and the second region's letters are looked up in the alphabet once.
   std::vector<float> leftCosts(_columns);
-  for (int j = 1; j < _columns; ++j)
+  std::vector<int> secondIndices(_columns);
+  for (int j = 1; j < _columns; ++j) {
     leftCosts[j] = GetAlignmentCost(_gap, second[j - 1], kNoStructure, secondStructure[j - 1]);
+    secondIndices[j] = _alphabet->GetLetterIndex(second[j - 1]);
+  }
   for (int i = 1; i < _rows; ++i) {
     const char letter = first[i - 1];
+    const int letterIndex = _alphabet->GetLetterIndex(letter);
     const char structure = firstStructure[i - 1];
     const float upCost = GetAlignmentCost(letter, _gap, structure, kNoStructure);
     for (int j = 1; j < _columns; ++j) {
-      const float diagonalCost =
-          GetAlignmentCost(letter, second[j - 1], structure, secondStructure[j - 1]);
+      const float diagonalCost = _alphabet->GetAlignmentCostAtIndex(
+          letterIndex, secondIndices[j], structure, secondStructure[j - 1]);
       const float up = GetValue(i - 1, j) + upCost;
       const float left = GetValue(i, j - 1) + leftCosts[j];
       const float diagonal = GetValue(i - 1, j - 1) + diagonalCost;
