@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "RandomText.h"
 #include "helixfold/helixfold.h"
 
 namespace {
 
 constexpr int kShortest = 20;
 constexpr int kLongest = 40;
-
-std::string RandomSequence(int length, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> letter(0, 3);
-  std::string sequence(length, 'A');
-  for (char& c : sequence) c = "ACGU"[letter(generator)];
-  return sequence;
-}
 
 double Seconds(std::chrono::steady_clock::time_point begin) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -7,17 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "RandomText.h"
 #include "helixfold/helixfold.h"
 
 namespace {
-
-std::string RandomSequence(int length, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> letter(0, 3);
-  std::string sequence(length, 'A');
-  for (char& c : sequence) c = "ACGU"[letter(generator)];
-  return sequence;
-}
 
 }  // namespace
 

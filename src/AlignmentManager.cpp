@@ -215,18 +215,24 @@ std::vector<Profile*> CopyProfiles(const std::vector<Profile*>& profiles) {
 
 }  // namespace
 
+bool AlignmentManager::StartSearch(std::vector<Profile*>& best) const {
+  if (_sequences.empty()) {
+    std::cout << "No sequences or regions in the input file. Cannot continue\n";
+    return false;
+  }
+  best = CopyProfiles(_loadedProfiles);
+  if (best.empty() && _sequences.size() == 1) {
+    std::cout << "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
+    return false;
+  }
+  return true;
+}
+
 void AlignmentManager::PerformAlignment() {
   const int n = static_cast<int>(_sequences.size());
-  if (n == 0) {
-    std::cout << "No sequences or regions in the input file. Cannot continue\n";
-    return;
-  }
-  std::vector<Profile*> best = CopyProfiles(_loadedProfiles);
+  std::vector<Profile*> best;
+  if (!StartSearch(best)) return;
   const int startPosition = best.empty() ? 2 : 0;
-  if (best.empty() && n == 1) {
-    std::cout << "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
-    return;
-  }
   AlignmentPreflight();
 
   long reportedSeed = 0;
@@ -345,15 +351,8 @@ void AlignmentManager::UpdateProgress(int total, int& count) const {
 
 void AlignmentManager::PerformExhaustiveAlignment() {
   const int n = static_cast<int>(_sequences.size());
-  if (n == 0) {
-    std::cout << "No sequences or regions in the input file. Cannot continue\n";
-    return;
-  }
-  std::vector<Profile*> best = CopyProfiles(_loadedProfiles);
-  if (best.empty() && n == 1) {
-    std::cout << "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
-    return;
-  }
+  std::vector<Profile*> best;
+  if (!StartSearch(best)) return;
   AlignmentPreflight();
   const int finalSize = (_profileSize > 0 && _profileSize < n) ? _profileSize : n;
 

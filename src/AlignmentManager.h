@@ -102,6 +102,10 @@ class AlignmentManager {
   // Searches; they start from copies of the stored profiles when there are any.
   void PerformAlignment();
   void PerformExhaustiveAlignment();
+  // Opening of both searches: `best` gets copies of the stored profiles;
+  // false, after its message, when there are no sequences, or one sequence
+  // and no stored profile.
+  bool StartSearch(std::vector<Profile*>& best) const;
   // First step: offers every pair of a region of `first` and a region of
   // `second` close enough in length to the best list. With `restartProgress`
   // the progress count restarts for every region of `first`.
