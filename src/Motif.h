@@ -1,0 +1,93 @@
+// What a run found, as every output writer sees it: each reported profile as
+// plain aligned rows, with where each region lies in its sequence, and what
+// the run adds to it (significance of a length range, the refined element).
+// The search fills it once, after its last report; the writers (Stockholm,
+// table, page) read only this and know nothing of the search.
+#ifndef HELIXSIEVE_MOTIF_H
+#define HELIXSIEVE_MOTIF_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class Sequence;
+
+// One aligned region of a motif.
+struct MotifRow {
+  // The region's sequence, so that refinement can reach the flanks; null
+  // only in hand-made test motifs, which then give sequenceLetters.
+  const Sequence* sequence = nullptr;
+  std::string sequenceName;     // whole name, as in the input
+  std::string sequenceLetters;  // the whole sequence, upper case, U read as T
+  int start = 0;                // 1-based, inclusive; 0 when unknown
+  int end = 0;                  // 1-based, inclusive; 0 when unknown
+  std::string letters;          // the region's letters, upper case
+  std::string structure;        // the region's dot-bracket structure
+  float energy = 0.0f;          // kcal/mol, of `structure` on `letters`
+  bool hasFitness = false;
+  float fitness = 0.0f;         // the region's fitness against the profile
+  // One character per column: the region's letters upper case, '-' at gaps;
+  // and the region's structure on the same columns, '.' at gaps.
+  std::string aligned;
+  std::string alignedStructure;
+
+  bool HasPosition() const { return start > 0; }
+};
+
+// Significance of the length range a motif was found in (with --auto).
+struct MotifSignificance {
+  bool present = false;
+  int minLength = 0;
+  int maxLength = 0;
+  double z = 0.0;
+  double empiricalP = 1.0;
+  bool fitted = false;  // false: fewer than 3 distinct control scores
+  double fittedP = 1.0;
+  double adjustedP = 1.0;  // fittedP times the number of ranges, at most 1
+};
+
+// One reported profile.
+struct Motif {
+  int search = 1;           // the search of the run ("-i"), from 1
+  int rank = 1;             // rank among that search's best profiles, from 1
+  float score = 0.0f;
+  std::string scoreText;    // the score as the results file prints it
+  unsigned unknownRegions = 0;  // regions of a stored profile without letters
+  std::vector<MotifRow> rows;   // known regions, in profile order
+  // Consensus structure over the columns: dot-bracket, '.' unpaired.
+  std::string consensus;
+  // Per column: the fraction of each alphabet symbol, rows in the order
+  // a c g t A C G T - (unpaired letters, paired letters, gap).
+  std::vector<std::vector<float>> frequencies;
+  MotifSignificance significance;
+  // Set on the refined form of a motif: one mark per column, a bracket
+  // where the consensus pair covaries (the regions differ but stay
+  // complementary), '.' elsewhere.
+  bool isRefined = false;
+  std::string covariation;
+  // The refined form (--refine): empty, or one motif whose rows match these
+  // rows one for one.
+  std::vector<Motif> refined;
+
+  unsigned CountColumns() const {
+    return rows.empty() ? static_cast<unsigned>(consensus.size())
+                        : static_cast<unsigned>(rows[0].aligned.size());
+  }
+};
+
+// The run's findings: what every writer is fed from one place.
+struct RunFindings {
+  std::string tool = "helixsieve";
+  std::string version;
+  std::string inputName;  // the -f argument ("-" for standard input)
+  std::string stem;       // the input's file name without folders and suffixes
+  // The run's settings, as name and value, for comment lines and the page.
+  std::vector<std::pair<std::string, std::string>> settings;
+  // Every input sequence, name and length: the page's map of the input.
+  std::vector<std::pair<std::string, int>> sequences;
+  // Motifs in output order: by search, then rank (with --auto: the chosen
+  // motif first).
+  std::vector<Motif> motifs;
+};
+
+#endif

@@ -1,0 +1,21 @@
+// Output files of the findings: opened early, written in full, checked.
+#include "MotifWriter.h"
+
+#include <sstream>
+
+MotifWriter::MotifWriter(const std::string& path)
+    : _path(path), _file(path, std::ios::out | std::ios::trunc | std::ios::binary) {
+  if (!_file.is_open()) throw OutputError("Could not open output file '" + path + "'.");
+}
+
+MotifWriter::~MotifWriter() = default;
+
+void MotifWriter::Write(const RunFindings& findings) {
+  // Formatted in memory first: a failed write then leaves nothing half-said
+  // about what was saved.
+  std::ostringstream text;
+  WriteFindings(findings, text);
+  _file << text.str();
+  _file.close();
+  if (!_file) throw OutputError("Could not write output file '" + _path + "'.");
+}
