@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,20 @@ bool CommandLine::GetIntValue(const char* text, int* value) {
   if (end == text) return false;
   *value = static_cast<int>(parsed);
   return true;
+}
+
+bool CommandLine::GetBoundedValue(const char* text, long minimum, long maximum, long* value) {
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || parsed < minimum || parsed > maximum)
+    return false;
+  *value = parsed;
+  return true;
+}
+
+void CommandLine::SetError(const std::string& message) {
+  if (_error.empty()) _error = message;
 }
 
 bool CommandLine::GetStringValue(const char* text, std::string* value) {

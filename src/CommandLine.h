@@ -14,11 +14,17 @@ class CommandLine {
   CommandLine(int argc, const char* const* argv);
 
   bool IsHelpRequested() const { return _helpRequested; }
+  // A value of a new option that cannot be used ends the run before the
+  // input is loaded: the message for standard error, empty when all is well.
+  const std::string& GetError() const { return _error; }
 
   static void PrintHelp();
   // Strict integer: refuses a leading '-' and a text without any digits;
   // writes `value` only on success.
   static bool GetIntValue(const char* text, int* value);
+  // Strict whole number for the new options: digits only (an optional
+  // leading '-'), nothing after them, within [minimum, maximum].
+  static bool GetBoundedValue(const char* text, long minimum, long maximum, long* value);
   // Any word that does not begin with '-'.
   static bool GetStringValue(const char* text, std::string* value);
 
@@ -46,7 +52,11 @@ class CommandLine {
   int _iterations = 1;
 
  private:
+  // Records the first problem only: it is the one the user meets first.
+  void SetError(const std::string& message);
+
   bool _helpRequested = false;
+  std::string _error;
 };
 
 #endif

@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
   ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true);
 
   const CommandLine options(argc, argv);
+  if (!options.GetError().empty()) {
+    std::cerr << options.GetError() << "\n";
+    return 1;
+  }
   if (options.IsHelpRequested() || options._inputFileName.empty()) {
     CommandLine::PrintHelp();
     return 0;
