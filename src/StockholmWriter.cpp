@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 bool IsControl(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
@@ -72,7 +74,12 @@ std::vector<std::string> StockholmWriter::RowNames(const std::vector<MotifRow>& 
 
 void StockholmWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
   std::vector<std::string> notes;
-  std::vector<std::string> alignments;
+  // Each alignment in two parts: the notes go between them in the first.
+  struct Alignment {
+    std::string head;
+    std::string body;
+  };
+  std::vector<Alignment> alignments;
   std::set<std::string> identifiers;
   std::map<int, int> writtenOfSearch;
   const std::string stem = Word(findings.stem);
@@ -90,51 +97,48 @@ void StockholmWriter::WriteFindings(const RunFindings& findings, std::ostream& o
       continue;
     }
 
-    std::string identifier = stem + "_s" + std::to_string(motif.search) + "_p" +
-                             std::to_string(motif.rank);
+    const std::string base =
+        stem + "_s" + std::to_string(motif.search) + "_p" + std::to_string(motif.rank);
+    std::string identifier = base;
     for (int k = 2; identifiers.count(identifier) > 0; ++k)
-      identifier = stem + "_s" + std::to_string(motif.search) + "_p" +
-                   std::to_string(motif.rank) + "_" + std::to_string(k);
+      identifier = base + "_" + std::to_string(k);
     identifiers.insert(identifier);
 
     const std::vector<std::string> names = RowNames(motif.rows);
     std::size_t width = std::string("#=GC SS_cons").size();
     for (const std::string& name : names) width = std::max(width, name.size() + 8);
 
-    std::ostringstream block;
-    block << "# STOCKHOLM 1.0\n";
-    block << "#=GF ID " << identifier << "\n";
-    block << "#=GF AU " << LineText(findings.tool + " " + findings.version) << "\n";
-    block << "#=GF SC " << motif.scoreText << "\n";
-    block << "#=GF CC " << LineText(findings.tool) << " " << which << " of input "
-          << LineText(findings.inputName) << "\n";
+    std::ostringstream head;
+    head << "# STOCKHOLM 1.0\n";
+    head << "#=GF ID " << identifier << "\n";
+    head << "#=GF AU " << LineText(findings.tool + " " + findings.version) << "\n";
+    head << "#=GF SC " << motif.scoreText << "\n";
+    head << "#=GF CC " << LineText(findings.tool) << " " << which << " of input "
+         << LineText(findings.inputName) << "\n";
     if (motif.unknownRegions > 0)
-      block << "#=GF CC " << motif.unknownRegions
-            << " further regions of this profile are unknown (read from a stored profile) "
+      head << "#=GF CC " << motif.unknownRegions
+           << " further regions of this profile are unknown (read from a stored profile) "
                "and have no row\n";
     for (const auto& [name, value] : findings.settings)
-      block << "#=GF CC " << LineText(name) << ": " << LineText(value) << "\n";
-    // Filled in below for the file's first alignment.
-    block << '\x01';
+      head << "#=GF CC " << LineText(name) << ": " << LineText(value) << "\n";
+    std::ostringstream body;
     for (std::size_t i = 0; i < names.size(); ++i)
-      block << "#=GS " << names[i] << " DE " << LineText(motif.rows[i].sequenceName) << "\n";
-    block << "\n";
+      body << "#=GS " << names[i] << " DE " << LineText(motif.rows[i].sequenceName) << "\n";
+    body << "\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
-      block << Padded(names[i], width) << motif.rows[i].aligned << "\n";
-      block << Padded("#=GR " + names[i] + " SS", width) << motif.rows[i].alignedStructure
-            << "\n";
+      body << Padded(names[i], width) << motif.rows[i].aligned << "\n";
+      body << Padded("#=GR " + names[i] + " SS", width) << motif.rows[i].alignedStructure
+           << "\n";
     }
-    block << Padded("#=GC SS_cons", width) << motif.consensus << "\n";
-    block << "//\n";
-    alignments.push_back(block.str());
+    body << Padded("#=GC SS_cons", width) << motif.consensus << "\n";
+    body << "//\n";
+    alignments.push_back({head.str(), body.str()});
   }
 
   for (std::size_t a = 0; a < alignments.size(); ++a) {
-    std::string& text = alignments[a];
-    std::string noteLines;
+    out << alignments[a].head;
     if (a == 0)
-      for (const std::string& note : notes) noteLines += "#=GF CC " + LineText(note) + "\n";
-    text.replace(text.find('\x01'), 1, noteLines);
-    out << text;
+      for (const std::string& note : notes) out << "#=GF CC " << LineText(note) << "\n";
+    out << alignments[a].body;
   }
 }
