@@ -97,6 +97,7 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         if (hasValue()) ++i;
       }
     }
+    if (is("--refine")) _refine = true;
     if (is("--tsv")) {
       if (hasValue()) _tableFileName = takeValue();
       if (_tableFileName.empty()) SetError("Option --tsv needs a file name.");

@@ -57,6 +57,9 @@ class CommandLine {
   std::string _stockholmFileName;
   int _stockholmTop = 1;
   std::string _tableFileName;
+  // Every reported motif also in its refined form, grown to the whole
+  // element (--refine), in the Stockholm and table outputs.
+  bool _refine = false;
 
  private:
   // Records the first problem only: it is the one the user meets first.

@@ -805,6 +805,10 @@ Motif Unchanged(const Motif& motif, const std::vector<ColumnPair>& pairs) {
 
 }  // namespace
 
+void MotifRefiner::RefineAll(RunFindings& findings) {
+  for (Motif& motif : findings.motifs) motif.refined = {Refine(motif)};
+}
+
 bool MotifRefiner::CanPair(char first, char second) {
   auto canonical = [](char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));

@@ -50,6 +50,8 @@ class MotifRefiner {
   // is set, and refined is empty. A motif without rows or without consensus
   // pairs comes back with its rows unchanged.
   static Motif Refine(const Motif& motif);
+  // Gives every motif of the findings its refined form.
+  static void RefineAll(RunFindings& findings);
 
   // True for the canonical pairs AU, GC and GU in either order (T read as U).
   static bool CanPair(char first, char second);

@@ -25,7 +25,11 @@ std::string Decimal(float value) {
 const char* const TableWriter::kHeader =
     "search\trank\tscore\tsequence\tstart\tend\tlength\tletters\tstructure\tenergy\tfitness";
 
-TableWriter::TableWriter(const std::string& path) : MotifWriter(path) {}
+const char* const TableWriter::kRefinedHeader =
+    "refined_start\trefined_end\trefined_structure\trefined_energy";
+
+TableWriter::TableWriter(const std::string& path, bool refined)
+    : MotifWriter(path), _refined(refined) {}
 
 std::string TableWriter::Field(const std::string& text) {
   if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
@@ -38,9 +42,12 @@ std::string TableWriter::Field(const std::string& text) {
 }
 
 void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
-  out << kHeader << "\n";
+  out << kHeader;
+  if (_refined) out << '\t' << kRefinedHeader;
+  out << "\n";
   for (const Motif& motif : findings.motifs) {
-    for (const MotifRow& row : motif.rows) {
+    for (std::size_t index = 0; index < motif.rows.size(); ++index) {
+      const MotifRow& row = motif.rows[index];
       out << motif.search << '\t' << motif.rank << '\t' << (std::isnan(motif.score) ? kMissing : Field(motif.scoreText)) << '\t'
           << Field(row.sequenceName) << '\t';
       if (row.HasPosition())
@@ -49,7 +56,22 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
         out << kMissing << '\t' << kMissing << '\t';
       out << row.letters.size() << '\t' << Field(row.letters) << '\t' << Field(row.structure)
           << '\t' << Decimal(row.energy) << '\t'
-          << (row.hasFitness ? Decimal(row.fitness) : kMissing) << '\n';
+          << (row.hasFitness ? Decimal(row.fitness) : kMissing);
+      if (_refined) {
+        // The refined form's rows match the motif's one for one.
+        const MotifRow* refined = motif.refined.empty() || index >= motif.refined[0].rows.size()
+                                      ? nullptr
+                                      : &motif.refined[0].rows[index];
+        if (refined != nullptr && refined->HasPosition())
+          out << '\t' << refined->start << '\t' << refined->end;
+        else
+          out << '\t' << kMissing << '\t' << kMissing;
+        if (refined != nullptr)
+          out << '\t' << Field(refined->structure) << '\t' << Decimal(refined->energy);
+        else
+          out << '\t' << kMissing << '\t' << kMissing;
+      }
+      out << '\n';
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "AlignmentManager.h"
 #include "CommandLine.h"
+#include "MotifRefiner.h"
 #include "MotifWriter.h"
 #include "StockholmWriter.h"
 #include "TableWriter.h"
@@ -22,7 +23,7 @@ std::vector<std::unique_ptr<MotifWriter>> OpenWriters(const CommandLine& options
     writers.push_back(
         std::make_unique<StockholmWriter>(options._stockholmFileName, options._stockholmTop));
   if (!options._tableFileName.empty())
-    writers.push_back(std::make_unique<TableWriter>(options._tableFileName));
+    writers.push_back(std::make_unique<TableWriter>(options._tableFileName, options._refine));
   return writers;
 }
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         if (options._iterations > 1) std::cout << "\nITERATION " << j << "\n";
         manager->FindBestProfiles();
       }
+      if (options._refine) MotifRefiner::RefineAll(manager->GetFindings());
       if (!WriteFindings(writers, manager->GetFindings())) status = 1;
     } else if (options._runMode == 1) {
       manager->DisplayRegions();
