@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -116,12 +117,26 @@ struct Support {
   double Score() const { return pairing + (covaries ? 0.5 : 0.0); }
 };
 
-void AddPair(char left, char right, std::vector<std::pair<char, char>>& seen, Support& support) {
-  ++support.pairing;
-  for (const auto& other : seen)
-    if (other.first != left && other.second != right) support.covaries = true;
-  seen.emplace_back(left, right);
-}
+// The pair kinds seen so far at one column pair or step, by letter.
+class PairKinds {
+ public:
+  // Counts a pair of `support`; marks covariation when an earlier pair
+  // differs from it in both letters.
+  void Add(char left, char right, Support& support) {
+    ++support.pairing;
+    const int first = Index(left), second = Index(right);
+    for (int other = 0; other < 4; ++other)
+      for (int partner = 0; partner < 4; ++partner)
+        if (_seen[other][partner] && other != first && partner != second) support.covaries = true;
+    _seen[first][second] = true;
+  }
+
+ private:
+  static int Index(char letter) {
+    return letter == 'A' ? 0 : letter == 'C' ? 1 : letter == 'G' ? 2 : 3;
+  }
+  bool _seen[4][4] = {};
+};
 
 bool IsMajority(int count, int rows) { return 2 * count > rows; }
 
@@ -197,7 +212,7 @@ StepChoice Evaluate(const std::vector<Frame>& frames, const std::vector<Thread>&
   choice.own.assign(threads.size(), -1);
   choice.pairs.assign(threads.size(), false);
   const bool stacked = step.left == 1 && step.right == 1;
-  std::vector<std::pair<char, char>> seen;
+  PairKinds seen;
   int followed = 0, ownSteps = 0;
   for (std::size_t row = 0; row < threads.size(); ++row) {
     const Thread& thread = threads[row];
@@ -206,7 +221,7 @@ StepChoice Evaluate(const std::vector<Frame>& frames, const std::vector<Thread>&
     const int left = thread.left.back();
     const int right = thread.right.back();
     if (PairsAfter(sequence, left, right, step)) {
-      AddPair(sequence[left - step.left], sequence[right + step.right], seen, choice.support);
+      seen.Add(sequence[left - step.left], sequence[right + step.right], choice.support);
       choice.pairs[row] = true;
       if (stacked || StacksFollow(sequence, left - step.left, right + step.right, 1)) ++followed;
       continue;
@@ -396,13 +411,13 @@ std::vector<ColumnPair> RowPairs(const std::string& aligned,
 Support ColumnSupport(const std::vector<std::string>& aligned, int left, int right,
                       bool hairpin) {
   Support support;
-  std::vector<std::pair<char, char>> seen;
+  PairKinds seen;
   for (const std::string& row : aligned) {
     if (!MotifRefiner::CanPair(row[left], row[right])) continue;
     if (hairpin && std::count_if(row.begin() + left + 1, row.begin() + right,
                                  [](char letter) { return letter != kGap; }) < kMinHairpin)
       continue;
-    AddPair(row[left], row[right], seen, support);
+    seen.Add(row[left], row[right], support);
   }
   return support;
 }
@@ -771,22 +786,14 @@ std::vector<ColumnPair> MotifPairs(const Motif& motif, int columns) {
     const std::vector<int> partner = PairTable(motif.consensus);
     if (!partner.empty() || columns == 0) return PairsOf(partner);
   }
-  std::vector<std::pair<ColumnPair, int>> counts;
+  std::map<ColumnPair, int> counts;
   for (const MotifRow& row : motif.rows) {
     if (static_cast<int>(row.alignedStructure.size()) != columns) continue;
-    for (const ColumnPair& pair : PairsOf(PairTable(row.alignedStructure))) {
-      auto found = std::find_if(counts.begin(), counts.end(),
-                                [&pair](const auto& entry) { return entry.first == pair; });
-      if (found == counts.end())
-        counts.emplace_back(pair, 1);
-      else
-        ++found->second;
-    }
+    for (const ColumnPair& pair : PairsOf(PairTable(row.alignedStructure))) ++counts[pair];
   }
   std::vector<ColumnPair> pairs;
-  for (const auto& entry : counts)
-    if (IsMajority(entry.second, static_cast<int>(motif.rows.size()))) pairs.push_back(entry.first);
-  std::sort(pairs.begin(), pairs.end());
+  for (const auto& [pair, count] : counts)
+    if (IsMajority(count, static_cast<int>(motif.rows.size()))) pairs.push_back(pair);
   return pairs;
 }
 
