@@ -680,7 +680,16 @@ Core AlignedCore(const Motif& motif, const std::vector<Frame>& frames,
   for (const ColumnPair& pair : pairs) last = std::max(last, pair.second);
   Core core;
   core.width = last - first + 1;
-  for (const ColumnPair& pair : pairs) core.pairs.emplace_back(pair.first - first, pair.second - first);
+  // A pair enters the consensus only where most regions can pair canonically
+  // (hand-picked structures may hold other pairs).
+  for (const ColumnPair& pair : pairs) {
+    int pairing = 0;
+    for (const Frame& frame : frames)
+      pairing += !frame.columnLetters.empty() &&
+                 MotifRefiner::CanPair(frame.columnLetters[pair.first], frame.columnLetters[pair.second]);
+    if (IsMajority(pairing, static_cast<int>(frames.size())))
+      core.pairs.emplace_back(pair.first - first, pair.second - first);
+  }
   for (std::size_t row = 0; row < frames.size(); ++row) {
     const Frame& frame = frames[row];
     int left = -1, right = -1;
@@ -753,7 +762,6 @@ bool HairpinCore(const Motif& motif, const std::vector<Frame>& frames, Core& cor
     }
     core.width = std::max(core.width, hairpin.second - hairpin.first + 1);
   }
-  core.pairs.emplace_back(0, core.width - 1);
   for (int row = 0; row < rows; ++row) {
     const MotifRow& region = motif.rows[row];
     const std::string letters = Normalized(region.letters);
@@ -776,6 +784,12 @@ bool HairpinCore(const Motif& motif, const std::vector<Frame>& frames, Core& cor
     core.keptInner.push_back(core.text.back());
     core.keptRight.push_back(letters.substr(close + 1));
   }
+  // The hairpins' pair is a consensus pair only where most regions can
+  // pair canonically there.
+  int pairing = 0;
+  for (const std::string& text : core.text)
+    pairing += !text.empty() && MotifRefiner::CanPair(text.front(), text.back());
+  if (IsMajority(pairing, rows)) core.pairs.emplace_back(0, core.width - 1);
   return true;
 }
 

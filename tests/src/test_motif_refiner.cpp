@@ -116,6 +116,16 @@ std::vector<RefineCase> RefineCases() {
                       {9, 18, "(((....)))", false},
                       {9, 18, "(((....)))", false}}});
   }
+  // Hand-picked structures may pair letters that cannot pair: such a pair
+  // leaves the consensus and every region.
+  cases.push_back({"NonCanonicalPairsLeaveTheConsensus",
+                   {CoreRow(kFlank, "GAAGAAAGTC", kFlank), CoreRow(kFlank, "GAAGAAAGTC", kFlank),
+                    CoreRow(kFlank, "GAAGAAAGTC", kFlank)},
+                   "((......))",
+                   "..........",
+                   {{7, 16, "((......))", false},
+                    {7, 16, "((......))", false},
+                    {7, 16, "((......))", false}}});
   // Regions that cannot hold the grown stem keep what they have; the other
   // three grow.
   const std::vector<ExpectedRow> secondKept = {{7, 20, "(((((....)))))", false},
