@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -199,10 +200,9 @@ bool StacksFollow(const std::string& sequence, int left, int right, int count) {
 // One possible step of the stem, and how each region would take it.
 struct StepChoice {
   const Step* step = nullptr;
-  Support support;       // regions pairing at the step itself
-  int pairing = 0;       // those, and the regions pairing at a step of their own
-  std::vector<int> own;  // per row: its own step (index into kSteps), or -1
-  std::vector<bool> pairs;  // per row: whether it pairs at the step
+  Support support;          // regions pairing at the step itself
+  std::vector<int> own;     // per row: its own step (index into kSteps), or -1
+  std::vector<bool> pairs;  // per row: whether it pairs (at the step or its own)
 };
 
 StepChoice Evaluate(const std::vector<Frame>& frames, const std::vector<Thread>& threads,
@@ -213,7 +213,7 @@ StepChoice Evaluate(const std::vector<Frame>& frames, const std::vector<Thread>&
   choice.pairs.assign(threads.size(), false);
   const bool stacked = step.left == 1 && step.right == 1;
   PairKinds seen;
-  int followed = 0, ownSteps = 0;
+  int followed = 0;
   for (std::size_t row = 0; row < threads.size(); ++row) {
     const Thread& thread = threads[row];
     if (!thread.live) continue;
@@ -236,13 +236,11 @@ StepChoice Evaluate(const std::vector<Frame>& frames, const std::vector<Thread>&
         continue;
       choice.own[row] = other;
       choice.pairs[row] = true;
-      ++ownSteps;
       break;
     }
   }
   // A bulge or a mismatch belongs to a helix only when the helix goes on.
   if (!stacked && !IsMajority(followed, static_cast<int>(threads.size()))) return StepChoice();
-  choice.pairing = choice.support.pairing + ownSteps;
   return choice;
 }
 
