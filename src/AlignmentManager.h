@@ -68,6 +68,7 @@ class AlignmentManager {
   // search's final best profiles as motifs (for "-A", those of its last
   // report), with the run's settings. Filled as the searches end.
   const RunFindings& GetFindings() const { return _findings; }
+  // For the driver to add to the findings (refined forms) before writing.
   RunFindings& GetFindings() { return _findings; }
 
   int CountSequences() const;

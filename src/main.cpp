@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
         if (options._iterations > 1) std::cout << "\nITERATION " << j << "\n";
         manager->FindBestProfiles();
       }
-      if (options._refine) MotifRefiner::RefineAll(manager->GetFindings());
+      // The refined forms are for the writers alone.
+      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(manager->GetFindings());
       if (!WriteFindings(writers, manager->GetFindings())) status = 1;
     } else if (options._runMode == 1) {
       manager->DisplayRegions();
