@@ -101,6 +101,10 @@ TEST_F(GoldenTest, TiesAreBrokenAsInTheReference) {
       {"CUGGGGUUACCG", "...((....)).", "..((.....))."},
       {"UGCAAGUGUUGCAGGG", "(((((...)))))...", "((((.....))))..."},
       {"GGGCCGUCGCGGCGGACCGAGCGG", ".((((((....)))).))......", "((.((((....)))).))......"},
+      // In a multiloop segment, leaving the 3' letter unpaired is tried first.
+      {"AGCGCAGGAGGAACCCCCCACGGCAGGACCCAGACAGGACACGC",
+       ".(((..((.((....))))..((......))..........)))",
+       ".(((..((.((....))))..........((.....))...)))"},
   };
   for (const auto& tie : kTies) {
     const auto fold = FoldOf(tie.sequence);
