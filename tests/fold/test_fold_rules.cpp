@@ -185,6 +185,45 @@ TEST_F(RulesTest, MultiloopsUseTheirLastSplitWhenIsolatedPairsAreAllowed) {
   EXPECT_TRUE(HasIsolatedPair(fold.structure)) << fold.structure;
 }
 
+TEST_F(RulesTest, LoopsAboveThirtyGrowWithTheTruncatedLogarithm) {
+  // Hairpins closed by G.C with A at both loop ends differ from the one of 30
+  // by trunc(107.856 ln(size / 30)) only.
+  const auto hairpin = [](int size) {
+    return EnergyOf("GG" + std::string(size, 'A') + "CC", "((" + std::string(size, '.') + "))");
+  };
+  const int thirty = hairpin(30);
+  const struct {
+    int size;
+    int extra;
+  } kSizes[] = {{31, 3}, {33, 10}, {40, 31}, {50, 55}, {60, 74}};
+  for (const auto& c : kSizes) EXPECT_EQ(hairpin(c.size) - thirty, c.extra) << c.size;
+  EXPECT_EQ(EnergyOf("GGG" + std::string(40, 'A') + "CCC", "(((" + std::string(40, '.') + ")))"),
+            30);
+}
+
+TEST_F(RulesTest, CoarseGrainedLetterOfEachLoop) {
+  // The reference's strings: a loop with two or more helices inside is M.
+  const struct {
+    const char* structure;
+    const char* coarse;
+  } kCases[] = {
+      {"", "(R)"},
+      {"....", "(R)"},
+      {"..((((...))))..", "((H)R)"},
+      {"((((...)).))", "(((H)B)R)"},
+      {"((.((...)).))", "(((H)I)R)"},
+      {"(((...)).)", "(((H)I)R)"},
+      {"(.((...)))", "(((H)B)R)"},
+      {".((...))..((...)).", "((H)(H)R)"},
+      {"((((...))((...))))", "(((H)(H)M)R)"},
+      {"((..((...))..((...))..))", "(((H)(H)M)R)"},
+      {"(((...))).((..((...))..))", "((H)((H)I)R)"},
+      {"(((((......((((((.((......)).))))))...((((..((((........))))..)))).)))))....",
+       "((((H)I)((H)I)M)R)"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(helixfold::CoarseGrained(c.structure), c.coarse) << c.structure;
+}
+
 TEST_F(RulesTest, TetraloopBonusNeedsTheListedLettersAsWritten) {
   const char* kLoop = "((((....))))";
   // GCGC UUCG GCGC carries the CUUCGG bonus only in upper-case RNA.

@@ -131,6 +131,15 @@ TEST(RegionExport, UnwritableExportFile) {
   EXPECT_EQ(result.status, 0);
 }
 
+// Running the same export again leaves one copy of the regions.
+TEST(RegionExport, RepeatedExportKeepsOneCopy) {
+  ScratchDir dir;
+  dir.Write("in.fa", Fixture("planted.fa"));
+  for (int run = 0; run < 2; ++run)
+    EXPECT_EQ(RunProgram(dir, {"-f", "in.fa", "-o", "regions.txt"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "regions.txt"), Fixture("planted.export.txt"));
+}
+
 TEST(RegionExport, ExistingFileIsReplaced) {
   ScratchDir dir;
   dir.Write("in.fa", ">s\nAAAA\n");

@@ -585,6 +585,74 @@ TEST(Search, ExtensionsKeepTheShortestRegionLength) {
     EXPECT_EQ(profile.names, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// Hand-picked regions per sequence, all alike within a sequence: a of 11
+// letters, b and the others of 12.
+std::string HandPickedSequences(const std::vector<int>& counts) {
+  std::string text, blocks;
+  for (size_t s = 0; s < counts.size(); ++s) {
+    const std::string name(1, static_cast<char>('a' + s));
+    text += ">" + name + "\nACGU\n";
+    blocks += "!" + name + "\n";
+    for (int k = 0; k < counts[s]; ++k)
+      blocks += s == 0 ? "GGGGAAACCCC\n((((...))))\n" : "GGGCGAAAGCCC\n((((....))))\n";
+  }
+  return text + blocks;
+}
+
+TEST(Search, ChildCapsOfTheRegionsAndTheParents) {
+  const struct {
+    const char* what;
+    std::vector<int> counts;
+    std::vector<std::string> options;
+    size_t profiles;
+  } cases[] = {
+      // The one region of a may start at most two profiles of the first step.
+      {"first region", {1, 3}, {"-p", "2"}, 2},
+      {"first region, cap 3", {1, 3}, {"-p", "3"}, 3},
+      // The one profile of the first step may have at most two children.
+      {"parent", {1, 1, 3}, {"-p", "2"}, 2},
+      {"parent, cap 3", {1, 1, 3}, {"-p", "3"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> options = {"-f", "in.fa"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const SearchRun run = Search(options, {{"in.fa", HandPickedSequences(c.counts)}});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<Report> reports = Reports(run.results);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].profiles.size(), c.profiles);
+    ExpectRankedProfiles(reports[0], static_cast<unsigned>(c.counts.size()));
+  }
+}
+
+// The first step pairs regions whose lengths differ by less than -s: 11 and
+// 12 letters need -s 2.
+TEST(Search, FirstStepLengthDifferenceIsStrict) {
+  const std::string input = HandPicked(1, 1);
+  const SearchRun refused = Search({"-f", "in.fa", "-s", "1"}, {{"in.fa", input}});
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.out,
+            "Processing sequence: a (1 out of 2)\nProcessing sequence: b (2 out of 2)\n"
+            "Aligning... \n\nNo alignments to do.\n");
+  EXPECT_FALSE(refused.hasResults);
+  const SearchRun paired = Search({"-f", "in.fa", "-s", "2"}, {{"in.fa", input}});
+  const std::vector<Report> reports = Reports(paired.results);
+  ASSERT_EQ(reports.size(), 1u);
+  ExpectRankedProfiles(reports[0], 2);
+}
+
+// -L alone sets the longest region; the shortest keeps 20.
+TEST(Search, LongestRegionLengthAloneIsReported) {
+  const SearchRun run = SearchPlanted({"-L", "36"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<Report> reports = Reports(run.results);
+  ASSERT_EQ(reports.size(), 1u);
+  const std::vector<std::string>& header = reports[0].header;
+  EXPECT_NE(std::find(header.begin(), header.end(), "Region minimum length: 20"), header.end());
+  EXPECT_NE(std::find(header.begin(), header.end(), "Region maximum length: 36"), header.end());
+}
+
 TEST(Search, ExhaustiveProgressCountsThePairsOfOneRegion) {
   const SearchRun run = Search({"-f", "in.fa", "-v", "-A"}, {{"in.fa", HandPicked(2, 15)}});
   EXPECT_EQ(run.status, 0);
