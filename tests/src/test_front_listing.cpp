@@ -140,6 +140,14 @@ TEST(RegionExport, RepeatedExportKeepsOneCopy) {
   EXPECT_EQ(ReadFile(dir / "regions.txt"), Fixture("planted.export.txt"));
 }
 
+// The fold of this sequence has another structure of the same energy; the
+// region takes the one the reference library gives.
+TEST(RegionExport, TwoHairpinRegionOfATie) {
+  EXPECT_EQ(Export(">s\nCCTGACGACCGCAATACCTTGTAGTTGGAGACGGTTGCTCCGCCACGCGCAGG\n", {"-H", "2"}),
+            ">s\nCCTGaCGACcgCAAtaccTTGtaGTTGgagaCGGttgctCCGccacgcgCAGG\n"
+            "((((.((((..(((....)))..))))....(((.....))).......))))\n");
+}
+
 TEST(RegionExport, ExistingFileIsReplaced) {
   ScratchDir dir;
   dir.Write("in.fa", ">s\nAAAA\n");
