@@ -21,6 +21,10 @@ class Sequence {
   // Reads one sequence entry, positioned right after its '>'.
   explicit Sequence(std::istream& stream);
   Sequence(const std::string& name, const std::string& letters);
+  // A control sequence (shuffled input letters, for --auto): read as an
+  // input sequence, but not counted into the alphabet's background, which
+  // stays the input's.
+  static Sequence* CreateControl(const std::string& name, const std::string& letters);
   virtual ~Sequence();
   Sequence(const Sequence&) = delete;
   Sequence& operator=(const Sequence&) = delete;
@@ -80,6 +84,9 @@ class Sequence {
   // all of a sequence in one pass).
   void ExamineWindow(int start, int length, const char* structure, float energy,
                      const WindowTests& tests);
+
+  struct ControlTag {};
+  Sequence(const std::string& name, const std::string& letters, ControlTag);
 
   std::string _name;
   std::string _letters;

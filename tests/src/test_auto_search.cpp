@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Alphabet.h"
 #include "AutoSearch.h"
+#include "Sequence.h"
 
 namespace {
 
@@ -73,6 +75,22 @@ TEST(AutoSearchTest, SearchesEveryRangeAndControlsOnlyWithAProfile) {
   EXPECT_NE(progress.str().find("Control searches for lengths 30-60 (5 shuffled sets): ..... done"),
             std::string::npos);
   EXPECT_EQ(progress.str().find("Control searches for lengths 20-40"), std::string::npos);
+}
+
+// Control sequences read as input sequences (upper case, U as T) but leave
+// the background composition, which scores every profile, as the input's.
+TEST(AutoSearchTest, ControlSequencesLeaveTheBackgroundAlone) {
+  Alphabet* alphabet = Alphabet::CreateAlphabet("acgtACGT", '-');
+  Sequence input("s1", "acguACGU");
+  const int total = alphabet->GetTotalOccurences(true);
+  const int gs = alphabet->GetLetterOccurences('g');
+  Sequence* control = Sequence::CreateControl("s1", "aguacgcu");
+  EXPECT_EQ(control->GetLetters(), "AGTACGCT");
+  EXPECT_EQ(control->GetName(), "s1");
+  EXPECT_EQ(alphabet->GetTotalOccurences(true), total);
+  EXPECT_EQ(alphabet->GetLetterOccurences('g'), gs);
+  delete control;
+  Alphabet::DestroyInstance();
 }
 
 }  // namespace
