@@ -2,6 +2,7 @@
 // searches with a mark per set.
 #include "AutoSearch.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "DinucleotideShuffle.h"
@@ -46,4 +47,24 @@ std::vector<RangeSignificance> AutoSearch::Run(const std::vector<std::string>& l
     figures.push_back(Significance::AssessRange(range, best, controlScores, rangeCount));
   }
   return figures;
+}
+
+void AutoSearch::AttachSignificance(RunFindings& findings, const std::vector<int>& searchOfRange,
+                                    const std::vector<RangeSignificance>& figures, int chosen) {
+  auto rangeOf = [&](const Motif& motif) {
+    const auto at = std::find(searchOfRange.begin(), searchOfRange.end(), motif.search);
+    return at == searchOfRange.end() ? -1 : static_cast<int>(at - searchOfRange.begin());
+  };
+  for (Motif& motif : findings.motifs) {
+    const int range = rangeOf(motif);
+    if (range < 0) continue;
+    motif.significance = Significance::Summarise(figures[range]);
+    motif.significance.chosen = range == chosen;
+  }
+  // Motifs of earlier searches (an earlier "-i" pass) come before these
+  // ranges' and stay there.
+  std::stable_partition(findings.motifs.begin(), findings.motifs.end(), [&](const Motif& motif) {
+    const int range = rangeOf(motif);
+    return range < 0 || range == chosen;
+  });
 }

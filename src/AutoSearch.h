@@ -44,6 +44,12 @@ class AutoSearch {
                                      const ControlSearch& searchControl,
                                      std::ostream& progress) const;
 
+  // Gives every motif of range r's search (search number searchOfRange[r])
+  // its range's figures, and puts the chosen range's motifs before the
+  // other ranges' (each range's keep their order).
+  static void AttachSignificance(RunFindings& findings, const std::vector<int>& searchOfRange,
+                                 const std::vector<RangeSignificance>& figures, int chosen);
+
   const std::vector<LengthRange>& GetRanges() const { return _ranges; }
 
  private:

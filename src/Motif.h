@@ -50,6 +50,7 @@ struct MotifSignificance {
   double gumbelLambda = 0.0;
   int controls = 0;  // control sets searched
   int ranges = 0;    // length ranges searched, the Bonferroni factor
+  bool chosen = false;  // the range whose motif is reported first
 };
 
 // One reported profile.

@@ -86,6 +86,11 @@ void Sequence::RemoveRegions() {
   _regions.clear();
 }
 
+void Sequence::RemoveCandidates() {
+  RemoveRegions();
+  _rejectedRegions = 0;
+}
+
 bool Sequence::IsValidInput(std::istream& stream) const {
   return LineReader::NextLineContinuesItem(stream);
 }

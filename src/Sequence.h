@@ -52,6 +52,9 @@ class Sequence {
   int CountRejectedRegions() const;
   // Deletes every region; the rejected count stays.
   void RemoveRegions();
+  // Deletes every region and zeroes the rejected count, so that candidates
+  // of other lengths can be produced afresh (--auto).
+  void RemoveCandidates();
 
   // True when the next non-empty line continues the current item (it does
   // not begin with '>', '!' or '#'); empty lines are consumed.

@@ -146,7 +146,7 @@ MotifSignificance Significance::Summarise(const RangeSignificance& range) {
 }
 
 std::string Significance::FormatSummary(const std::vector<RangeSignificance>& ranges, int chosen,
-                                        int controls, unsigned long long seed) {
+                                        int controls, long seed) {
   std::ostringstream out;
   out << "\nSignificance of each length range: its best score against the best scores of "
       << controls << " control set" << (controls == 1 ? "" : "s")

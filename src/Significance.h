@@ -72,7 +72,7 @@ class Significance {
   // The table that ends standard output: one line per range, the chosen one
   // marked, and what its columns mean.
   static std::string FormatSummary(const std::vector<RangeSignificance>& ranges, int chosen,
-                                   int controls, unsigned long long seed);
+                                   int controls, long seed);
 };
 
 #endif
