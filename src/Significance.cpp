@@ -145,6 +145,10 @@ MotifSignificance Significance::Summarise(const RangeSignificance& range) {
   return significance;
 }
 
+std::string Significance::FormatP(double p) { return Format("%.3g", p); }
+
+std::string Significance::FormatZ(double z) { return Format("%.2f", z); }
+
 std::string Significance::FormatSummary(const std::vector<RangeSignificance>& ranges, int chosen,
                                         int controls, long seed) {
   std::ostringstream out;
@@ -176,9 +180,8 @@ std::string Significance::FormatSummary(const std::vector<RangeSignificance>& ra
                    range.controlsWithProfile > 1 ? Format("%.4f", range.controlSd) : "NA",
                    range.fitted ? Format("%.4f", range.mu) : "NA",
                    range.fitted ? Format("%.4g", range.lambda) : "NA",
-                   range.hasZ ? Format("%.2f", range.z) : "NA", Format("%.3g", range.empiricalP),
-                   range.fitted ? Format("%.3g", range.fittedP) : "NA",
-                   Format("%.3g", range.adjustedP)});
+                   range.hasZ ? FormatZ(range.z) : "NA", FormatP(range.empiricalP),
+                   range.fitted ? FormatP(range.fittedP) : "NA", FormatP(range.adjustedP)});
     out << (i == chosen ? "  *\n" : "\n");
   }
 

@@ -69,6 +69,11 @@ class Significance {
   // The figures the motif's writers carry.
   static MotifSignificance Summarise(const RangeSignificance& range);
 
+  // Numbers as every output writes them: p-values to 3 significant digits,
+  // z to 2 decimals.
+  static std::string FormatP(double p);
+  static std::string FormatZ(double z);
+
   // The table that ends standard output: one line per range, the chosen one
   // marked, and what its columns mean.
   static std::string FormatSummary(const std::vector<RangeSignificance>& ranges, int chosen,

@@ -2,9 +2,12 @@
 // letters, structure, energy and fitness; "NA" where a value is missing.
 #include "TableWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
+
+#include "Significance.h"
 
 namespace {
 
@@ -37,9 +40,30 @@ std::string TableWriter::Field(const std::string& text) {
   return quoted + "\"";
 }
 
+const char* const TableWriter::kSignificanceHeader =
+    "range\tz\tempirical_p\tfitted_p\tadjusted_p";
+
 void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
-  out << kHeader << "\n";
+  // The --auto columns come only with --auto: other tables stay as they are.
+  const bool withSignificance =
+      std::any_of(findings.motifs.begin(), findings.motifs.end(),
+                  [](const Motif& motif) { return motif.significance.present; });
+  out << kHeader;
+  if (withSignificance) out << '\t' << kSignificanceHeader;
+  out << "\n";
   for (const Motif& motif : findings.motifs) {
+    std::string figures;
+    if (withSignificance) {
+      const MotifSignificance& s = motif.significance;
+      if (s.present)
+        figures = '\t' + std::to_string(s.minLength) + "-" + std::to_string(s.maxLength) + '\t' +
+                  (s.hasZ ? Significance::FormatZ(s.z) : kMissing) + '\t' +
+                  Significance::FormatP(s.empiricalP) + '\t' +
+                  (s.fitted ? Significance::FormatP(s.fittedP) : kMissing) + '\t' +
+                  Significance::FormatP(s.adjustedP);
+      else
+        for (int k = 0; k < 5; ++k) figures += std::string("\t") + kMissing;
+    }
     for (const MotifRow& row : motif.rows) {
       out << motif.search << '\t' << motif.rank << '\t' << (std::isnan(motif.score) ? kMissing : Field(motif.scoreText)) << '\t'
           << Field(row.sequenceName) << '\t';
@@ -49,7 +73,7 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
         out << kMissing << '\t' << kMissing << '\t';
       out << row.letters.size() << '\t' << Field(row.letters) << '\t' << Field(row.structure)
           << '\t' << Decimal(row.energy) << '\t'
-          << (row.hasFitness ? Decimal(row.fitness) : kMissing) << '\n';
+          << (row.hasFitness ? Decimal(row.fitness) : kMissing) << figures << '\n';
     }
   }
 }

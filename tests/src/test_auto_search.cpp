@@ -93,4 +93,37 @@ TEST(AutoSearchTest, ControlSequencesLeaveTheBackgroundAlone) {
   Alphabet::DestroyInstance();
 }
 
+// The chosen range's motifs come first, each motif gets its own range's
+// figures, and motifs of an earlier search (an earlier -i pass) stay first.
+TEST(AutoSearchTest, ChosenRangeFirstWithEachRangesFigures) {
+  RunFindings findings;
+  for (int search : {1, 2, 2, 3, 4, 4}) {
+    Motif motif;
+    motif.search = search;
+    motif.rank = static_cast<int>(findings.motifs.size()) + 1;  // tells them apart
+    findings.motifs.push_back(motif);
+  }
+  std::vector<RangeSignificance> figures(3);
+  for (int r = 0; r < 3; ++r) {
+    figures[r].range = {10 * (r + 1), 20 * (r + 1)};
+    figures[r].hasProfile = true;
+    figures[r].z = r;
+    figures[r].rangeCount = 3;
+  }
+  AutoSearch::AttachSignificance(findings, {2, 3, 4}, figures, 2);
+  std::vector<int> ranks;
+  for (const Motif& motif : findings.motifs) ranks.push_back(motif.rank);
+  EXPECT_EQ(ranks, (std::vector<int>{1, 5, 6, 2, 3, 4}));
+  EXPECT_FALSE(findings.motifs[0].significance.present);
+  for (std::size_t i = 1; i < findings.motifs.size(); ++i) {
+    const MotifSignificance& s = findings.motifs[i].significance;
+    const int range = findings.motifs[i].search - 2;
+    EXPECT_TRUE(s.present);
+    EXPECT_EQ(s.minLength, 10 * (range + 1));
+    EXPECT_EQ(s.z, range);
+    EXPECT_EQ(s.ranges, 3);
+    EXPECT_EQ(s.chosen, range == 2);
+  }
+}
+
 }  // namespace
