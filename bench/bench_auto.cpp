@@ -72,6 +72,8 @@ Run RunProgram(const std::string& program, const std::filesystem::path& dir,
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // What is printed so far must not be printed again by the child.
+  std::fflush(stdout);
   const auto started = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) return run;
