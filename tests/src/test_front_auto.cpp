@@ -4,7 +4,8 @@
 // outputs, reproducibility, and the errors of the new options.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,30 @@ std::string ResultsFile(const ScratchDir& dir) {
 
 // Standard output with the process-named results file written alike.
 std::string WithoutProcessId(const std::string& out) {
-  return std::regex_replace(out, std::regex("results_[0-9]+\\.hxs"), "results_PID.hxs");
+  const std::string prefix = "results_";
+  std::string text = out;
+  for (std::size_t at = text.find(prefix); at != std::string::npos;
+       at = text.find(prefix, at + 1)) {
+    std::size_t end = at + prefix.size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > at + prefix.size() && text.compare(end, 4, ".hxs") == 0)
+      text.replace(at + prefix.size(), end - at - prefix.size(), "PID");
+  }
+  return text;
+}
+
+// The summary line marked as chosen ("" when none is), and its lengths.
+std::string ChosenLine(const std::string& summary, std::string* lengths) {
+  std::size_t start = 0;
+  for (std::size_t end = summary.find('\n'); end != std::string::npos;
+       start = end + 1, end = summary.find('\n', start)) {
+    const std::string line = summary.substr(start, end - start);
+    if (line.size() > 3 && line.compare(line.size() - 3, 3, "  *") == 0) {
+      *lengths = line.substr(0, line.find(' '));
+      return line;
+    }
+  }
+  return "";
 }
 
 std::string SummaryOf(const std::string& out) {
@@ -108,10 +132,9 @@ TEST(AutoFrontTest, LadderSummaryAndRangeWithoutProfile) {
   EXPECT_EQ(results.substr(results.size() - summary.size()), summary);
   EXPECT_NE(summary.find("\n45-90      no profile\n"), std::string::npos) << summary;
   // Exactly one range is marked, and it is not the one without a profile.
-  const std::regex marked("\n([0-9]+-[0-9]+) [^\n]*  \\*\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(summary, match, marked)) << summary;
-  EXPECT_NE(match[1].str(), "45-90");
+  std::string chosen;
+  ASSERT_NE(ChosenLine(summary, &chosen), "") << summary;
+  EXPECT_NE(chosen, "45-90");
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '*'), 2);  // the mark and its note
 
   // Every range's report in the results file, each header with its lengths.
@@ -159,10 +182,9 @@ TEST(AutoFrontTest, TableAndStockholmCarryTheChosenRangeFirst) {
       dir, {"-f", "in.fa", "--auto", "--controls", "5", "--tsv", "t.tsv", "--stockholm", "m.sto"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string summary = SummaryOf(run.out);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(summary, match, std::regex("\n([0-9]+-[0-9]+) [^\n]*  \\*\n")));
-  const std::string chosen = match[1].str();
-  const std::string chosenLine = match[0].str();
+  std::string chosen;
+  const std::string chosenLine = ChosenLine(summary, &chosen) + "\n";
+  ASSERT_NE(chosenLine, "\n") << summary;
 
   const std::string table = front_test::ReadFile(dir.Path() / "t.tsv");
   const std::string header = table.substr(0, table.find('\n'));
