@@ -271,4 +271,32 @@ TEST(AutoFrontTest, SameOutputsForEveryThreadCount) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+// Each range's search on the input is the plain search with those lengths,
+// report for report, also with a shuffled order ("-r"), which every range
+// starts afresh.
+TEST(AutoFrontTest, InputSearchesAreThePlainSearches) {
+  ScratchDir autoDir;
+  autoDir.Write("in.fa", SequencesOnly());
+  const RunResult run =
+      RunProgram(autoDir, {"-f", "in.fa", "-r", "3", "--auto", "--controls", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string results = ResultsFile(autoDir);
+  const std::string summary = SummaryOf(run.out);
+  std::string reports = results.substr(0, results.size() - summary.size());
+  for (const char* lengths : {"16 30", "20 40", "30 60"}) {
+    const std::string text = lengths;
+    ScratchDir dir;
+    dir.Write("in.fa", SequencesOnly());
+    const RunResult plain =
+        RunProgram(dir, {"-f", "in.fa", "-r", "3", "-l", text.substr(0, 2), "-L", text.substr(3)});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    // A range that finds nothing (30-60 in this order) reports nothing.
+    const std::string report = ResultsFile(dir);
+    EXPECT_EQ(reports.substr(0, report.size()), report) << lengths;
+    reports.erase(0, report.size());
+  }
+  EXPECT_EQ(reports, "");
+  EXPECT_NE(summary.find("\n30-60      no profile\n"), std::string::npos) << summary;
+}
+
 }  // namespace
