@@ -61,6 +61,14 @@ class CommandLine {
   // element (--refine), in the Stockholm and table outputs.
   bool _refine = false;
 
+  // --auto: the search over a ladder of window-length ranges, each judged
+  // against --controls shuffled control sets drawn from --seed.
+  bool _auto = false;
+  int _controls = 20;
+  long _shuffleSeed = 1;
+  // Whether -l or -L was given: then --auto searches that one range.
+  bool _lengthsGiven = false;
+
  private:
   // Records the first problem only: it is the one the user meets first.
   void SetError(const std::string& message);

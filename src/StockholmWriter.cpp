@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "Significance.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -52,6 +54,31 @@ std::string Range(const MotifRow& row) {
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width > text.size() ? width - text.size() : 1, ' ');
+}
+
+// The --auto figures of a motif's length range, as comment lines.
+std::vector<std::string> SignificanceNotes(const MotifSignificance& figures) {
+  const std::string ranges = std::to_string(figures.ranges);
+  std::string range = "length range (--auto): " + std::to_string(figures.minLength) + "-" +
+                      std::to_string(figures.maxLength) + ", ";
+  range += figures.chosen ? "the range reported first (smallest fitted p-value of " + ranges +
+                                " ranges)"
+                          : "one of " + ranges + " ranges";
+  std::string against = "significance against " + std::to_string(figures.controls) +
+                        " dinucleotide-shuffled control sets: z " +
+                        (figures.hasZ ? Significance::FormatZ(figures.z) : "NA") +
+                        ", empirical p " + Significance::FormatP(figures.empiricalP);
+  if (figures.fitted)
+    against += ", fitted p " + Significance::FormatP(figures.fittedP) + " (Gumbel mu " +
+               Significance::FormatP(figures.gumbelMu) + ", lambda " +
+               Significance::FormatP(figures.gumbelLambda) + "), adjusted_p " +
+               Significance::FormatP(figures.adjustedP) + " (Bonferroni over " + ranges +
+               " ranges)";
+  else
+    against += ", fitted p NA (fewer than 3 distinct control scores: no fit), adjusted_p " +
+               Significance::FormatP(figures.adjustedP) + " (the empirical p, Bonferroni over " +
+               ranges + " ranges)";
+  return {range, against};
 }
 
 }  // namespace
@@ -103,6 +130,9 @@ Alignment FormatAlignment(const RunFindings& findings, const Motif& motif,
              "and have no row\n";
   for (const auto& [name, value] : findings.settings)
     head << "#=GF CC " << LineText(name) << ": " << LineText(value) << "\n";
+  if (motif.significance.present)
+    for (const std::string& note : SignificanceNotes(motif.significance))
+      head << "#=GF CC " << note << "\n";
   std::ostringstream body;
   for (std::size_t i = 0; i < names.size(); ++i)
     body << "#=GS " << names[i] << " DE " << LineText(motif.rows[i].sequenceName) << "\n";

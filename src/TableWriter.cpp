@@ -2,9 +2,12 @@
 // letters, structure, energy and fitness; "NA" where a value is missing.
 #include "TableWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
+
+#include "Significance.h"
 
 namespace {
 
@@ -41,11 +44,31 @@ std::string TableWriter::Field(const std::string& text) {
   return quoted + "\"";
 }
 
+const char* const TableWriter::kSignificanceHeader =
+    "range\tz\tempirical_p\tfitted_p\tadjusted_p";
+
 void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
+  // The --auto columns come only with --auto: other tables stay as they are.
+  const bool withSignificance =
+      std::any_of(findings.motifs.begin(), findings.motifs.end(),
+                  [](const Motif& motif) { return motif.significance.present; });
   out << kHeader;
   if (_refined) out << '\t' << kRefinedHeader;
+  if (withSignificance) out << '\t' << kSignificanceHeader;
   out << "\n";
   for (const Motif& motif : findings.motifs) {
+    std::string figures;
+    if (withSignificance) {
+      const MotifSignificance& s = motif.significance;
+      if (s.present)
+        figures = '\t' + std::to_string(s.minLength) + "-" + std::to_string(s.maxLength) + '\t' +
+                  (s.hasZ ? Significance::FormatZ(s.z) : kMissing) + '\t' +
+                  Significance::FormatP(s.empiricalP) + '\t' +
+                  (s.fitted ? Significance::FormatP(s.fittedP) : kMissing) + '\t' +
+                  Significance::FormatP(s.adjustedP);
+      else
+        for (int k = 0; k < 5; ++k) figures += std::string("\t") + kMissing;
+    }
     for (std::size_t index = 0; index < motif.rows.size(); ++index) {
       const MotifRow& row = motif.rows[index];
       out << motif.search << '\t' << motif.rank << '\t' << (std::isnan(motif.score) ? kMissing : Field(motif.scoreText)) << '\t'
@@ -71,7 +94,7 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
         else
           out << '\t' << kMissing << '\t' << kMissing;
       }
-      out << '\n';
+      out << figures << '\n';
     }
   }
 }

@@ -17,6 +17,9 @@ class TableWriter : public MotifWriter {
   // that follow them with --refine.
   static const char* const kHeader;
   static const char* const kRefinedHeader;
+  // Columns added after them with --auto: the motif's length range, its z,
+  // and its empirical, fitted and adjusted p-values.
+  static const char* const kSignificanceHeader;
   // One field as written: as it is, unless it holds a tab, a line-end
   // character or a double quote; then it is put in double quotes with each
   // inner quote doubled, which Python's csv module and R's read.delim read
