@@ -82,9 +82,21 @@ Profile::Profile(const Profile& parent, Region* region) {
 }
 
 float Profile::ScoreOfExtension(const Profile& parent, Region* region) {
-  // One working profile serves every call, so its rows and lists keep their
-  // room; the tool runs in one thread.
-  static Profile extension;
+  float score;
+  ScoreOfExtensions(parent, &region, 1, &score);
+  return score;
+}
+
+void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
+                                float* scores) {
+  // One working profile per thread serves every call, so its rows and lists
+  // keep their room.
+  thread_local Profile extension;
+  parent.GetColumnCosts();
+  for (std::size_t i = 0; i < count; ++i) scores[i] = ScoreWith(extension, parent, regions[i]);
+}
+
+float Profile::ScoreWith(Profile& extension, const Profile& parent, Region* region) {
   extension.InitProfile();
   extension.TakeParentColumns(parent, region);
   std::string regionString, columnMarks;
@@ -196,8 +208,10 @@ Profile::~Profile() = default;
 void Profile::InitProfile() {
   // Fetched anew every time: the run object destroys its alphabet with it,
   // and a later run object in the same process (tests, fuzzing) creates
-  // another one elsewhere.
-  _alphabet = Alphabet::GetSharedInstance();
+  // another one elsewhere. Stored only when it changed, so that profiles
+  // built in several threads at once only read the shared pointer.
+  Alphabet* const shared = Alphabet::GetSharedInstance();
+  if (_alphabet != shared) _alphabet = shared;
   _score = 0.0f;
   _length = 0;
   _minRegionSize = 0;

@@ -7,6 +7,7 @@
 #ifndef HELIXSIEVE_PROFILE_H
 #define HELIXSIEVE_PROFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -71,6 +72,13 @@ class Profile {
   // building that profile: the searches score far more extensions than they
   // keep. The parent must have columns.
   static float ScoreOfExtension(const Profile& parent, Region* region);
+  // scores[i] = ScoreOfExtension(parent, regions[i]) for i < count, to the
+  // bit. Callable from several threads at once on the same parent, provided
+  // the parent's GetColumnCosts() has been called before they start (it fills
+  // a cache on first use) and the parent is not changed meanwhile. Each
+  // thread keeps its own working profile, reused from call to call.
+  static void ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
+                                float* scores);
   void CalcScore(bool reset);
   float CalcRegionFitness(const Region& region) const;
   float CalcPairRegionFitness(const Region& first, const Region& second) const;
@@ -91,6 +99,9 @@ class Profile {
   // Extension steps: this profile takes the parent's regions with `region`
   // appended, its counts and its columns (rows sized for the longest result).
   void TakeParentColumns(const Profile& parent, Region* region);
+  // ScoreOfExtension computed in `extension`, a working profile whose rows
+  // keep their room from call to call.
+  static float ScoreWith(Profile& extension, const Profile& parent, Region* region);
   // Aligns `region` against the columns of `columns` (the parent, whose
   // columns this profile still holds).
   static void AlignToColumns(const Profile& columns, const Region* region,
