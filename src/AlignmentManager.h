@@ -5,14 +5,17 @@
 #define HELIXSIEVE_ALIGNMENTMANAGER_H
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Sequence.h"
+
 class Alphabet;
 class Profile;
 class Region;
-class Sequence;
+class WorkerPool;
 
 class AlignmentManager {
  public:
@@ -60,6 +63,10 @@ class AlignmentManager {
   // every sequence into an export file.
   void DisplayRegions();
   void SaveRegions(const std::string& path) const;
+
+  // Worker threads of the searches and of candidate production (1, the
+  // default, starts none). Every output is the same for every count.
+  void SetWorkerCount(int workers);
 
   int CountSequences() const;
   Sequence* GetSequenceAtIndex(int index) const;
@@ -125,7 +132,26 @@ class AlignmentManager {
   std::vector<Profile*> SelectBest(std::vector<Entry>& entries, unsigned keptCount) const;
   static void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best);
 
-  void ProduceRegions(Sequence& sequence) const;
+  Sequence::WindowTests MakeWindowTests() const;
+  // Candidate production by the workers: the candidates of each of
+  // `sequences` (none for a sequence that has regions), stretch by stretch,
+  // not yet adopted by their sequence.
+  std::vector<std::vector<Sequence::StretchCandidates>> ProduceCandidates(
+      const std::vector<Sequence*>& sequences) const;
+  class RegionsAhead;
+  // The scores of the extensions of parents[g] by each of regions[g], by
+  // the workers, one list per g in the order of its regions.
+  std::vector<std::vector<float>> ScoreExtensions(
+      const std::vector<Profile*>& parents,
+      const std::vector<std::vector<Region*>>& regions) const;
+  // The two-region profiles of pairs[from ..] for the first step, built and
+  // scored by the workers, a block of them at a time.
+  struct RegionPair {
+    Region* first;
+    Region* second;
+  };
+  std::vector<std::unique_ptr<Profile>> BuildPairProfiles(const std::vector<RegionPair>& pairs,
+                                                          std::size_t from) const;
   void ReleaseContents();
 
   static AlignmentManager* _instance;
@@ -150,6 +176,7 @@ class AlignmentManager {
   bool _randomOrder;
   long _seed;
   bool _verbose;
+  std::unique_ptr<WorkerPool> _pool;
 };
 
 #endif
