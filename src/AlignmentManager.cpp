@@ -228,6 +228,14 @@ Sequence::WindowTests AlignmentManager::MakeWindowTests() const {
                                _maxInternalLoops);
 }
 
+void AlignmentManager::PrepareWorkers() {
+  // Caches that profiles fill on first use, filled here so that the workers
+  // only read them: the profiles' pointer to the run's alphabet (set by
+  // every profile made) and the alphabet's background total.
+  const Profile setsTheAlphabet;
+  Alphabet::GetSharedInstance()->GetTotalOccurences(false);
+}
+
 std::vector<std::vector<Sequence::StretchCandidates>> AlignmentManager::ProduceCandidates(
     const std::vector<Sequence*>& sequences) const {
   const Sequence::WindowTests tests = MakeWindowTests();
@@ -277,7 +285,7 @@ std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
     for (std::size_t first = 0; first < regions[g].size(); first += kRegionsPerPiece)
       pieces.push_back({g, first, std::min(kRegionsPerPiece, regions[g].size() - first)});
   }
-  Alphabet::GetSharedInstance()->GetTotalOccurences(false);
+  PrepareWorkers();
   _pool->Run(pieces.size(), [&](std::size_t index, int) {
     const Piece& piece = pieces[index];
     Profile::ScoreOfExtensions(*parents[piece.group], regions[piece.group].data() + piece.first,
@@ -290,7 +298,7 @@ std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
     const std::vector<RegionPair>& pairs, std::size_t from) const {
   const std::size_t count = std::min(kPairBlock, pairs.size() - from);
   std::vector<std::unique_ptr<Profile>> built(count);
-  Alphabet::GetSharedInstance()->GetTotalOccurences(false);
+  PrepareWorkers();
   _pool->Run((count + kPairsPerPiece - 1) / kPairsPerPiece, [&](std::size_t piece, int) {
     const std::size_t end = std::min(count, (piece + 1) * kPairsPerPiece);
     for (std::size_t k = piece * kPairsPerPiece; k < end; ++k) {

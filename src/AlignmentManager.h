@@ -139,6 +139,8 @@ class AlignmentManager {
   std::vector<std::vector<Sequence::StretchCandidates>> ProduceCandidates(
       const std::vector<Sequence*>& sequences) const;
   class RegionsAhead;
+  // Fills the shared caches the workers read; called before they start.
+  static void PrepareWorkers();
   // The scores of the extensions of parents[g] by each of regions[g], by
   // the workers, one list per g in the order of its regions.
   std::vector<std::vector<float>> ScoreExtensions(
