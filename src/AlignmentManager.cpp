@@ -169,12 +169,12 @@ namespace {
 // Small enough that 15 workers share a sequence of a few hundred candidates
 // against a short best list, large enough that handing out costs nothing.
 constexpr std::size_t kRegionsPerPiece = 32;
-// Two-region profiles built ahead per block of the first step, in pieces of
-// kPairsPerPiece: the block bounds the memory of profiles built ahead.
-constexpr std::size_t kPairBlock = 4096;
+// Two-region profiles of the first step are built in pieces of
+// kPairsPerPiece, a few pieces per worker at a time: only that block is
+// held ahead of the best list (a few kilobytes a profile).
 constexpr std::size_t kPairsPerPiece = 64;
-// Production pieces (stretches) gathered per batch for each worker.
-constexpr std::size_t kStretchesPerWorker = 4;
+// Pieces handed out per worker in one go, so that uneven pieces even out.
+constexpr std::size_t kPiecesPerWorker = 4;
 
 }  // namespace
 
@@ -204,7 +204,7 @@ class AlignmentManager::RegionsAhead {
     _produced.clear();
     const Sequence::WindowTests tests = _manager.MakeWindowTests();
     const std::size_t wanted =
-        static_cast<std::size_t>(_manager._pool->CountWorkers()) * kStretchesPerWorker;
+        static_cast<std::size_t>(_manager._pool->CountWorkers()) * kPiecesPerWorker;
     std::size_t pieces = 0;
     std::size_t end = index;
     do {
@@ -296,7 +296,9 @@ std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
 
 std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
     const std::vector<RegionPair>& pairs, std::size_t from) const {
-  const std::size_t count = std::min(kPairBlock, pairs.size() - from);
+  const std::size_t block =
+      kPairsPerPiece * kPiecesPerWorker * static_cast<std::size_t>(_pool->CountWorkers());
+  const std::size_t count = std::min(block, pairs.size() - from);
   std::vector<std::unique_ptr<Profile>> built(count);
   PrepareWorkers();
   _pool->Run((count + kPairsPerPiece - 1) / kPairsPerPiece, [&](std::size_t piece, int) {
@@ -757,18 +759,29 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   std::sort(entries.begin(), entries.end(), [](const Entry& first, const Entry& second) {
     return ScoreRanksAbove(first.Score(), second.Score());
   });
-  std::vector<Profile*> kept;
+  std::vector<const Entry*> keptEntries;
   std::size_t next = 0;
-  for (; next < entries.size() && kept.size() < keptCount; ++next) {
+  for (; next < entries.size() && keptEntries.size() < keptCount; ++next) {
     Entry& entry = entries[next];
     Profile* parent = entry.Parent();
     if (parent != nullptr && parent->AddChild() > _maxChildren) {
       entry.Discard();
     } else {
-      kept.push_back(entry.Build());
+      keptEntries.push_back(&entry);
     }
   }
   for (; next < entries.size(); ++next) entries[next].Discard();
+  // Only the kept extensions become profiles, built (and scored) by the
+  // workers in the list's order.
+  std::vector<Profile*> kept(keptEntries.size());
+  PrepareWorkers();
+  for (const Entry* entry : keptEntries)
+    if (entry->Parent() != nullptr && entry->Parent()->GetLength() > 0)
+      entry->Parent()->GetColumnCosts();
+  _pool->Run(kept.size(), [&](std::size_t k, int) {
+    kept[k] = keptEntries[k]->Build();
+    kept[k]->GetScore(false);
+  });
   return kept;
 }
 

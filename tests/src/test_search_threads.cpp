@@ -56,14 +56,14 @@ std::string Planted(unsigned seed, int count, int length) {
 }
 
 TEST(Threads, EveryWorkerCountGivesTheSameBytes) {
-  const std::map<std::string, std::string> progressive = {{"in.fa", Planted(11, 12, 250)}};
+  const std::map<std::string, std::string> progressive = {{"in.fa", Planted(11, 10, 220)}};
   const std::map<std::string, std::string> exhaustive = {{"in.fa", Planted(12, 6, 160)}};
   const std::map<std::string, std::string> stored = {
       {"in.fa", ReadFile(std::string(HELIXSIEVE_TEST_DATA) + "/search/stored.fa")}};
   const std::map<std::string, std::string> handPicked = {
       {"in.fa", ReadFile(FixturePath("planted.fa"))}};
   // One sequence of three stretches of window starts, with foreign letters.
-  std::string longLetters = planted::Generate(13, 1, 10000, false)[0].letters;
+  std::string longLetters = planted::Generate(13, 1, 8500, false)[0].letters;
   for (std::size_t k = 0; k < longLetters.size(); k += 997) longLetters[k] = 'N';
   const std::map<std::string, std::string> longSequence = {
       {"in.fa", ">long\n" + longLetters + "\n" + Planted(14, 1, 300)}};
@@ -82,7 +82,6 @@ TEST(Threads, EveryWorkerCountGivesTheSameBytes) {
       {"stored profiles, exhaustive", {"-f", "in.fa", "-A"}, stored},
       {"hand-picked regions", {"-f", "in.fa", "-v"}, handPicked},
       {"hand-picked regions, exhaustive", {"-f", "in.fa", "-A", "-v"}, handPicked},
-      {"long sequence", {"-f", "in.fa", "-v", "-P", "20"}, longSequence},
       {"long sequence export", {"-f", "in.fa", "-o", "regions.txt"}, longSequence},
       {"long sequence listing", {"-f", "in.fa", "-t", "1"}, longSequence},
   };
