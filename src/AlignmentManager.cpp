@@ -176,6 +176,8 @@ constexpr std::size_t kPairsPerPiece = 64;
 // Pieces handed out per worker in one go, so that uneven pieces even out.
 constexpr std::size_t kPiecesPerWorker = 4;
 
+bool ScoreRanksAbove(float a, float b);
+
 }  // namespace
 
 // The candidates of the sequences a search reaches in turn, produced by the
@@ -295,7 +297,7 @@ std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
 }
 
 std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
-    const std::vector<RegionPair>& pairs, std::size_t from) const {
+    const std::vector<RegionPair>& pairs, std::size_t from, const float* lastScore) const {
   const std::size_t block =
       kPairsPerPiece * kPiecesPerWorker * static_cast<std::size_t>(_pool->CountWorkers());
   const std::size_t count = std::min(block, pairs.size() - from);
@@ -307,7 +309,11 @@ std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
       const RegionPair& pair = pairs[from + k];
       built[k].reset(new Profile(pair.first, pair.second));
       // Scored now, by the worker: the list then only reads the score.
-      built[k]->GetScore(false);
+      const float score = built[k]->GetScore(false);
+      // The last of a full list only ever gives way to a better one: what
+      // ranks below it now is refused whenever it is offered.
+      if (_maxProfiles <= 0 || (lastScore != nullptr && ScoreRanksAbove(*lastScore, score)))
+        built[k].reset();
     }
   });
   return built;
@@ -510,11 +516,14 @@ void AlignmentManager::AlignRegionPairs(const Sequence& first, const Sequence& s
     for (int b = 0; b < second.CountRegions(); ++b) {
       if (aligned(*regionA, *second.GetRegionAtIndex(b))) {
         if (next == builtFrom + built.size()) {
-          built = BuildPairProfiles(pairs, next);
+          const bool full = _maxProfiles > 0 && best.size() >= static_cast<size_t>(_maxProfiles);
+          const float lastScore = full ? best[_maxProfiles - 1]->GetScore(false) : 0.0f;
+          built = BuildPairProfiles(pairs, next, full ? &lastScore : nullptr);
           builtFrom = next;
         }
+        // A profile the workers already refused is one the list would refuse.
         Profile* profile = built[next++ - builtFrom].release();
-        if (!KeepBestProfile(profile, best)) delete profile;
+        if (profile != nullptr && !KeepBestProfile(profile, best)) delete profile;
       }
       if (_verbose) UpdateProgress(total, progress);
     }
@@ -857,7 +866,6 @@ void AlignmentManager::WriteReport(std::vector<Profile*>& profiles, long seed,
 
 // ---------------------------------------------------------------------------
 // Region listing and export
-
 
 void AlignmentManager::DisplayRegions() {
   const size_t shown = std::min<size_t>(_sequences.size(), 2);

@@ -138,6 +138,8 @@ class AlignmentManager {
   // not yet adopted by their sequence.
   std::vector<std::vector<Sequence::StretchCandidates>> ProduceCandidates(
       const std::vector<Sequence*>& sequences) const;
+  // The candidates of the sequences a search reaches in turn, produced a
+  // batch ahead and adopted by each sequence when it is reached.
   class RegionsAhead;
   // Fills the shared caches the workers read; called before they start.
   static void PrepareWorkers();
@@ -147,13 +149,16 @@ class AlignmentManager {
       const std::vector<Profile*>& parents,
       const std::vector<std::vector<Region*>>& regions) const;
   // The two-region profiles of pairs[from ..] for the first step, built and
-  // scored by the workers, a block of them at a time.
+  // scored by the workers, a block of them at a time; null for those that
+  // KeepBestProfile would refuse for ranking below `lastScore`, the score
+  // of the last of a full best list (all of them when "-P" keeps none).
   struct RegionPair {
     Region* first;
     Region* second;
   };
   std::vector<std::unique_ptr<Profile>> BuildPairProfiles(const std::vector<RegionPair>& pairs,
-                                                          std::size_t from) const;
+                                                          std::size_t from,
+                                                          const float* lastScore) const;
   void ReleaseContents();
 
   static AlignmentManager* _instance;
