@@ -87,13 +87,142 @@ float Profile::ScoreOfExtension(const Profile& parent, Region* region) {
   return score;
 }
 
+namespace {
+
+// A step of an extension's alignment: the row of the region's symbol (the
+// gap's for a gap, -1 outside the alphabet) and the parent column it joins,
+// or kOpensColumn.
+struct ExtensionStep {
+  int letterRow;
+  int parentColumn;
+};
+constexpr int kOpensColumn = -1;
+
+// Each thread's working room, kept from call to call.
+struct ExtensionWork {
+  Profile extension;
+  ProfileDistanceTable::LaneTables tables;
+  std::vector<ExtensionStep> steps;
+};
+
+// Rows of the score's column sums: four unpaired letters, the same four
+// paired, then the gap.
+constexpr unsigned kScoredHeight = 9;
+constexpr unsigned kGapRow = kScoredHeight - 1;
+
+// The path for the next `remaining` regions when `widest` may be used: a
+// wide vector only where it is more than half full.
+ProfileDistanceTable::FillPath PathFor(ProfileDistanceTable::FillPath widest,
+                                       std::size_t remaining) {
+  using FillPath = ProfileDistanceTable::FillPath;
+  if (widest == FillPath::kAvx2 && remaining > 4) return FillPath::kAvx2;
+  if (widest != FillPath::kScalar && remaining > 1) return FillPath::kSse2;
+  return FillPath::kScalar;
+}
+
+// The score of extending `parent` by `region`, read from lane `lane` of
+// `tables`; `steps` is working room.
+float ScoreOfLane(const Profile& parent, const ProfileDistanceTable::LaneTables& tables, int lane,
+                  const Region& region, std::vector<ExtensionStep>& steps) {
+  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  // The traceback of GetAlignment, kept as steps.
+  const int dashRow = alphabet.GetLetterIndex('-');
+  steps.clear();
+  int i = region.GetSize();
+  int j = static_cast<int>(parent.GetLength());
+  for (int direction = tables.GetDirection(lane, i, j); direction != DistanceTable::kStart;
+       direction = tables.GetDirection(lane, i, j)) {
+    if (direction == DistanceTable::kLeft) {
+      --j;
+      steps.push_back({dashRow, j});
+    } else if (direction == DistanceTable::kUp) {
+      --i;
+      steps.push_back({alphabet.GetLetterIndex(region[i]), kOpensColumn});
+    } else {
+      --i;
+      --j;
+      steps.push_back({alphabet.GetLetterIndex(region[i]), j});
+    }
+  }
+
+  // Each column of the extension as UpdateFrequency makes it, scored as
+  // CalcScore scores it, column by column in order: the same operations on
+  // the same floats, without building the profile.
+  const unsigned regions = parent.CountRegions() + 1;
+  const float weight = static_cast<float>(regions - 1);
+  const float share = static_cast<float>(regions);
+  float background[4];
+  for (unsigned k = 0; k < 4; ++k)
+    background[k] = alphabet.GetLetterFrequencyAtIndex(static_cast<int>(k));
+  float score = 0.0f;
+  float gapSum = 0.0f;
+  float column[kScoredHeight];
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    const int letterRow = step->letterRow;
+    if (step->parentColumn == kOpensColumn) {
+      std::fill(column, column + kScoredHeight, 0.0f);
+      if (letterRow >= 0) column[letterRow] = 1.0f / share;
+      column[kGapRow] =
+          static_cast<float>(letterRow == static_cast<int>(kGapRow) ? regions : regions - 1) /
+          share;
+    } else {
+      const unsigned c = static_cast<unsigned>(step->parentColumn);
+      for (unsigned k = 0; k < kScoredHeight; ++k) {
+        const float cell = parent.GetFrequency(k, c);
+        if (static_cast<int>(k) == letterRow)
+          column[k] = (weight * cell + 1.0f) / share;
+        else if (cell != 0.0f)
+          column[k] = weight * cell / share;
+        else
+          column[k] = cell;
+      }
+    }
+    for (unsigned k = 0; k < 4; ++k) {
+      const float letterShare = column[k] + column[k + 4];
+      if (letterShare != 0.0f) score += letterShare * std::log(letterShare / background[k]);
+    }
+    const float gap = column[kGapRow];
+    if (gap != 0.0f) gapSum += gap * std::log(gap);
+  }
+  score = 2.0f * (score + gapSum) / static_cast<float>(steps.size());
+  score = static_cast<float>(score / kLn2);
+  return static_cast<float>(score + 2.0 * kLn2);
+}
+
+}  // namespace
+
 void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
                                 float* scores) {
-  // One working profile per thread serves every call, so its rows and lists
-  // keep their room.
-  thread_local Profile extension;
-  parent.GetColumnCosts();
-  for (std::size_t i = 0; i < count; ++i) scores[i] = ScoreWith(extension, parent, regions[i]);
+  ScoreOfExtensions(parent, regions, count, scores, ProfileDistanceTable::WidestPath());
+}
+
+void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
+                                float* scores, ProfileDistanceTable::FillPath widest) {
+  thread_local ExtensionWork work;
+  using LaneTables = ProfileDistanceTable::LaneTables;
+  // The direct score follows the scored alphabet's layout; any other goes
+  // the reference way.
+  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  const bool direct = parent._length > 0 && alphabet.GetSize() == kScoredHeight &&
+                      alphabet.GetLetterIndex(alphabet.GetGap()) == static_cast<int>(kGapRow);
+  std::size_t next = 0;
+  while (next < count) {
+    if (!direct || !LaneTables::CanFill(*regions[next])) {
+      scores[next] = ScoreWith(work.extension, parent, regions[next]);
+      ++next;
+      continue;
+    }
+    const ProfileDistanceTable::FillPath path = PathFor(widest, count - next);
+    const int lanes = ProfileDistanceTable::LaneCount(path);
+    int filled = 1;
+    while (filled < lanes && next + filled < count && LaneTables::CanFill(*regions[next + filled]))
+      ++filled;
+    work.tables.Fill(path, parent, regions + next, filled, false);
+    for (int lane = 0; lane < filled; ++lane)
+      scores[next + lane] = ScoreOfLane(parent, work.tables, lane, *regions[next + lane],
+                                        work.steps);
+    next += filled;
+  }
 }
 
 float Profile::ScoreWith(Profile& extension, const Profile& parent, Region* region) {
