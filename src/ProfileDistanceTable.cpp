@@ -341,40 +341,40 @@ bool ProfileDistanceTable::LaneTables::CanFill(const Region& region) {
   return true;
 }
 
-void ProfileDistanceTable::LaneTables::Fill(FillPath path, const Profile& profile,
-                                            const Region* const* regions, int count,
+void ProfileDistanceTable::LaneTables::Prepare(const Profile& profile) {
+  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  const int length = static_cast<int>(profile.GetLength());
+  const unsigned height = alphabet.GetSize();
+  const float* columnCosts = profile.GetColumnCosts();
+  _columns = length + 1;
+  _gapRow = alphabet.GetLetterIndex(alphabet.GetGap());
+  // Cost rows padded to whole vectors of eight, so that loads past a row's
+  // end stay inside; the padding is never used in a cell.
+  _stride = (length + kLaneSymbols - 1) / kLaneSymbols * kLaneSymbols;
+  _paddedCosts.assign(static_cast<std::size_t>(height) * _stride, 0.0f);
+  for (unsigned a = 0; a < height; ++a)
+    std::copy(columnCosts + static_cast<std::size_t>(a) * length,
+              columnCosts + static_cast<std::size_t>(a + 1) * length,
+              _paddedCosts.begin() + static_cast<std::size_t>(a) * _stride);
+  _interleavedCosts.assign(static_cast<std::size_t>(length) * kLaneSymbols, 0.0f);
+  const unsigned symbols = std::min<unsigned>(height, kLaneSymbols);
+  for (int c = 0; c < length; ++c)
+    for (unsigned a = 0; a < symbols; ++a)
+      _interleavedCosts[static_cast<std::size_t>(c) * kLaneSymbols + a] =
+          columnCosts[static_cast<std::size_t>(a) * length + c];
+  _rowCosts.resize(static_cast<std::size_t>(_stride) * LaneCount(FillPath::kSse2));
+}
+
+void ProfileDistanceTable::LaneTables::Fill(FillPath path, const Region* const* regions, int count,
                                             bool keepValues) {
   if (!HasPath(path)) throw std::invalid_argument("fill path not available");
   const int lanes = LaneCount(path);
   if (count < 1 || count > lanes) throw std::invalid_argument("region count outside the lanes");
   const Alphabet& alphabet = *Alphabet::GetSharedInstance();
   const char gap = alphabet.GetGap();
-  const int length = static_cast<int>(profile.GetLength());
-  const unsigned height = alphabet.GetSize();
-  const float* columnCosts = profile.GetColumnCosts();
-
   int rows = 1;
   for (int k = 0; k < count; ++k) rows = std::max(rows, regions[k]->GetSize() + 1);
   _lanes = lanes;
-  _columns = length + 1;
-
-  // Cost rows padded to whole vectors of eight, so that loads past a row's
-  // end stay inside; the padding is never used in a cell.
-  const int stride = (length + kLaneSymbols - 1) / kLaneSymbols * kLaneSymbols;
-  _paddedCosts.assign(static_cast<std::size_t>(height) * stride, 0.0f);
-  for (unsigned a = 0; a < height; ++a)
-    std::copy(columnCosts + static_cast<std::size_t>(a) * length,
-              columnCosts + static_cast<std::size_t>(a + 1) * length,
-              _paddedCosts.begin() + static_cast<std::size_t>(a) * stride);
-  if (path == FillPath::kAvx2) {
-    _interleavedCosts.assign(static_cast<std::size_t>(length) * kLaneSymbols, 0.0f);
-    const unsigned symbols = std::min<unsigned>(height, kLaneSymbols);
-    for (int c = 0; c < length; ++c)
-      for (unsigned a = 0; a < symbols; ++a)
-        _interleavedCosts[static_cast<std::size_t>(c) * kLaneSymbols + a] =
-            columnCosts[static_cast<std::size_t>(a) * length + c];
-  }
-  if (path == FillPath::kSse2) _rowCosts.resize(static_cast<std::size_t>(stride) * lanes);
 
   // Padding rows and lanes read symbol 0 and add nothing going up.
   _symbols.assign(static_cast<std::size_t>(rows) * lanes, 0);
@@ -396,8 +396,7 @@ void ProfileDistanceTable::LaneTables::Fill(FillPath path, const Profile& profil
   if (_directions.size() < rowCells * rows) _directions.resize(rowCells * rows);
 
   // Row 0: the running sum of the gap against the columns, in every lane.
-  const float* leftCosts =
-      columnCosts + static_cast<std::size_t>(alphabet.GetLetterIndex(gap)) * length;
+  const float* leftCosts = _paddedCosts.data() + static_cast<std::size_t>(_gapRow) * _stride;
   float border = 0.0f;
   for (int j = 0; j < _columns; ++j) {
     if (j > 0) border = border + leftCosts[j - 1];
@@ -413,7 +412,7 @@ void ProfileDistanceTable::LaneTables::Fill(FillPath path, const Profile& profil
                       keepValues,
                       leftCosts,
                       _paddedCosts.data(),
-                      stride,
+                      _stride,
                       _interleavedCosts.data(),
                       _symbols.data(),
                       _upCosts.data(),

@@ -64,12 +64,14 @@ class ProfileDistanceTable : public DistanceTable {
     // True when Fill can take `region`: every letter is one of the first
     // eight alphabet symbols (the only ones the loader keeps in regions).
     static bool CanFill(const Region& region);
-    // Fills the tables of regions[0, count) against `profile`, which has
-    // columns and whose GetColumnCosts() must already have been computed
-    // when several threads share it. With `keepValues` every row of values
-    // stays for inspection; otherwise only two rows are kept.
-    void Fill(FillPath path, const Profile& profile, const Region* const* regions, int count,
-              bool keepValues);
+    // Takes the column costs of `profile`, which has columns and whose
+    // GetColumnCosts() must already have been computed when several threads
+    // share it, for the fills that follow.
+    void Prepare(const Profile& profile);
+    // Fills the tables of regions[0, count) against the prepared profile.
+    // With `keepValues` every row of values stays for inspection; otherwise
+    // only two rows are kept.
+    void Fill(FillPath path, const Region* const* regions, int count, bool keepValues);
     int GetDirection(int lane, int row, int column) const {
       return _directions[(static_cast<std::size_t>(row) * _columns + column) * _lanes + lane];
     }
@@ -81,6 +83,8 @@ class ProfileDistanceTable : public DistanceTable {
    private:
     int _lanes = 0;
     int _columns = 0;
+    int _stride = 0;
+    int _gapRow = 0;
     std::vector<float> _values;
     std::vector<unsigned char> _directions;
     // Per row and lane: the letter's symbol index and its cost against the
