@@ -72,11 +72,30 @@ Profile::Profile(const Profile& parent, Region* region) {
     return;
   }
   TakeParentColumns(parent, region);
-  _alignedStrings = parent._alignedStrings;
 
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
-  UpdateAlignments(columnMarks);
+  // The parent's strings with a gap at each new column, as UpdateAlignments
+  // makes them, each written once at its final length: a profile of a
+  // thousand regions copies a thousand strings per extension.
+  std::vector<std::size_t> opened;
+  for (std::size_t i = 0; i < columnMarks.size(); ++i)
+    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
+  const char gap = _alphabet->GetGap();
+  _alignedStrings.reserve(parent._alignedStrings.size() + 1);
+  for (const std::string& aligned : parent._alignedStrings) {
+    _alignedStrings.emplace_back();
+    std::string& widened = _alignedStrings.back();
+    widened.reserve(aligned.size() + opened.size());
+    std::size_t taken = 0;
+    for (std::size_t position : opened) {
+      const std::size_t run = position - widened.size();
+      widened.append(aligned, taken, run);
+      taken += run;
+      widened += gap;
+    }
+    widened.append(aligned, taken, std::string::npos);
+  }
   UpdateProfile(regionString, columnMarks);
   _alignedStrings.push_back(regionString);
 }
