@@ -142,6 +142,8 @@ struct ExtensionWork {
   std::vector<ColumnTerms> terms;
   std::vector<std::uint32_t> termsBatch;
   std::uint32_t batch = 0;
+  // The batch's alphabet, background shares and region count.
+  const Alphabet* alphabet = nullptr;
   float background[4];
   unsigned regions = 0;
 };
@@ -156,9 +158,10 @@ ProfileDistanceTable::FillPath PathFor(ProfileDistanceTable::FillPath widest,
   return FillPath::kScalar;
 }
 
-// Sets `work` up for a batch of extensions of `parent`.
-void StartBatch(const Profile& parent, ExtensionWork& work) {
-  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+// Sets `work` up for a batch of extensions of `parent`, scored with the
+// profiles' alphabet.
+void StartBatch(const Profile& parent, const Alphabet& alphabet, ExtensionWork& work) {
+  work.alphabet = &alphabet;
   for (unsigned k = 0; k < 4; ++k)
     work.background[k] = alphabet.GetLetterFrequencyAtIndex(static_cast<int>(k));
   work.regions = parent.CountRegions() + 1;
@@ -219,7 +222,7 @@ ColumnTerms TermsOf(const Profile& parent, const ExtensionStep& step, const Exte
 // The score of extending `parent` by `region`, read from lane `lane` of the
 // batch's tables: the columns summed in their order, as CalcScore sums them.
 float ScoreOfLane(const Profile& parent, ExtensionWork& work, int lane, const Region& region) {
-  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  const Alphabet& alphabet = *work.alphabet;
   const ProfileDistanceTable::LaneTables& tables = work.tables;
   const int length = static_cast<int>(parent.GetLength());
   // The traceback of GetAlignment, kept as steps.
@@ -275,10 +278,10 @@ void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, s
   using LaneTables = ProfileDistanceTable::LaneTables;
   // The direct score follows the scored alphabet's layout; any other goes
   // the reference way.
-  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  const Alphabet& alphabet = *_alphabet;
   const bool direct = parent._length > 0 && alphabet.GetSize() == kScoredHeight &&
                       alphabet.GetLetterIndex(alphabet.GetGap()) == static_cast<int>(kGapRow);
-  if (direct && count > 0) StartBatch(parent, work);
+  if (direct && count > 0) StartBatch(parent, alphabet, work);
   std::size_t next = 0;
   while (next < count) {
     if (!direct || !LaneTables::CanFill(*regions[next])) {
