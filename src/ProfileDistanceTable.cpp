@@ -172,14 +172,7 @@ void FillScalar(const LaneFill& f) {
         const float up = above[j * lanes + k] + upCost;
         const float left = row[(j - 1) * lanes + k] + f.leftCosts[j - 1];
         const float diagonal = above[(j - 1) * lanes + k] + diagonalCosts[j - 1];
-        // DistanceTable::Choose, spelled out: it is protected.
-        const bool upWins = up > left;
-        const float side = upWins ? up : left;
-        const bool diagonalWins = diagonal >= side;
-        directions[j * lanes + k] = diagonalWins ? DistanceTable::kDiagonal
-                                                 : (upWins ? DistanceTable::kUp
-                                                           : DistanceTable::kLeft);
-        row[j * lanes + k] = diagonalWins ? diagonal : side;
+        row[j * lanes + k] = DistanceTable::Choose(up, left, diagonal, &directions[j * lanes + k]);
       }
     }
   }

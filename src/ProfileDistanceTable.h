@@ -41,10 +41,6 @@ class ProfileDistanceTable : public DistanceTable {
   virtual float GetAlignmentCost(char letter, int column, char structure,
                                  char otherStructure) const;
 
- protected:
-  const Profile* _profile;
-
- public:
   // Ways to fill several tables at once. Each lane of a vector holds one
   // region's cell and performs exactly the float operations, in the order,
   // that FillValues performs for that cell, so every path gives the same
@@ -98,6 +94,9 @@ class ProfileDistanceTable : public DistanceTable {
     // One row's diagonal costs, lane by lane, for the SSE2 path.
     std::vector<float> _rowCosts;
   };
+
+ protected:
+  const Profile* _profile;
 };
 
 #endif
