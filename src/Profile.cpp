@@ -229,6 +229,7 @@ float ScoreOfLane(const Profile& parent, ExtensionWork& work, int lane, const Re
   const int dashRow = alphabet.GetLetterIndex('-');
   std::vector<ExtensionStep>& steps = work.steps;
   steps.clear();
+  const std::string& letters = region.GetSequence();
   int i = region.GetSize();
   int j = length;
   for (int direction = tables.GetDirection(lane, i, j); direction != DistanceTable::kStart;
@@ -238,11 +239,11 @@ float ScoreOfLane(const Profile& parent, ExtensionWork& work, int lane, const Re
       steps.push_back({dashRow, j});
     } else if (direction == DistanceTable::kUp) {
       --i;
-      steps.push_back({alphabet.GetLetterIndex(region[i]), length});
+      steps.push_back({alphabet.GetLetterIndex(letters[i]), length});
     } else {
       --i;
       --j;
-      steps.push_back({alphabet.GetLetterIndex(region[i]), j});
+      steps.push_back({alphabet.GetLetterIndex(letters[i]), j});
     }
   }
 

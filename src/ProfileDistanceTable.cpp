@@ -327,8 +327,8 @@ ProfileDistanceTable::FillPath ProfileDistanceTable::WidestPath() {
 
 bool ProfileDistanceTable::LaneTables::CanFill(const Region& region) {
   const Alphabet& alphabet = *Alphabet::GetSharedInstance();
-  for (int i = 0; i < region.GetSize(); ++i) {
-    const int index = alphabet.GetLetterIndex(region[i]);
+  for (char letter : region.GetSequence()) {
+    const int index = alphabet.GetLetterIndex(letter);
     if (index < 0 || index >= kLaneSymbols) return false;
   }
   return true;
@@ -373,12 +373,12 @@ void ProfileDistanceTable::LaneTables::Fill(FillPath path, const Region* const* 
   _symbols.assign(static_cast<std::size_t>(rows) * lanes, 0);
   _upCosts.assign(static_cast<std::size_t>(rows) * lanes, 0.0f);
   for (int k = 0; k < count; ++k) {
-    const Region& region = *regions[k];
-    const std::string& structure = region.GetStructure();
-    for (int i = 1; i <= region.GetSize(); ++i) {
-      const char letter = region[i - 1];
-      _symbols[static_cast<std::size_t>(i) * lanes + k] = alphabet.GetLetterIndex(letter);
-      _upCosts[static_cast<std::size_t>(i) * lanes + k] =
+    const std::string& letters = regions[k]->GetSequence();
+    const std::string& structure = regions[k]->GetStructure();
+    for (std::size_t i = 1; i <= letters.size(); ++i) {
+      const char letter = letters[i - 1];
+      _symbols[i * lanes + k] = alphabet.GetLetterIndex(letter);
+      _upCosts[i * lanes + k] =
           alphabet.GetAlignmentCost(letter, gap, structure[i - 1], kNoStructure);
     }
   }
