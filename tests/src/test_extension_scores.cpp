@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -50,23 +51,63 @@ std::uint32_t Bits(float value) {
   return bits;
 }
 
-TEST(ExtensionScores, BatchEqualsOneByOneAndTheBuiltProfile) {
-  profile_test::RecountBackground();
-  Regions regions;
-  std::mt19937 random(11);
-  const auto chain = GrowProfile(regions, random, 6, 30);
-  const Profile& parent = *chain.back();
-  std::vector<Region*> candidates;
-  for (int k = 0; k < 40; ++k) candidates.push_back(RandomRegion(regions, random, 20 + k, "seq4"));
-  std::vector<float> scores(candidates.size());
-  Profile::ScoreOfExtensions(parent, candidates.data(), candidates.size(), scores.data());
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    EXPECT_EQ(Bits(scores[k]), Bits(Profile::ScoreOfExtension(parent, candidates[k]))) << k;
-    Profile built(parent, candidates[k]);
-    EXPECT_EQ(Bits(scores[k]), Bits(built.GetScore(false))) << k;
+using FillPath = ProfileDistanceTable::FillPath;
+
+class ExtensionScoresTest : public ::testing::TestWithParam<FillPath> {
+ protected:
+  void SetUp() override {
+    if (!ProfileDistanceTable::HasPath(GetParam()))
+      GTEST_SKIP() << "this processor has no " << ProfileDistanceTable::PathName(GetParam())
+                   << " path";
+    std::cout << "widest fill path: " << ProfileDistanceTable::PathName(GetParam()) << "\n";
   }
-  Profile::ScoreOfExtensions(parent, candidates.data(), 0, nullptr);  // an empty batch
+};
+
+// Batches of every size up to two full vectors and a remainder, regions of
+// 1 to 80 letters, parents grown from regions and stored ones that weigh
+// regions they do not hold; each score equals the built profile's.
+TEST_P(ExtensionScoresTest, BatchEqualsTheBuiltProfileToTheBit) {
+  profile_test::RecountBackground();
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> lengths(1, 80);
+  for (int round = 0; round < 12; ++round) {
+    Regions regions;
+    std::unique_ptr<Profile> stored;
+    std::vector<std::unique_ptr<Profile>> chain;
+    const Profile* parent;
+    if (round % 3 == 2) {
+      stored = profile_test::StoredProfile(
+          {{{'a', 0.5f}, {'-', 0.5f}}, {{'G', 1.0f}}, {{'-', 1.0f}}, {{'c', 0.25f}, {'T', 0.75f}}},
+          0.0f, 3 + round);
+      parent = stored.get();
+    } else {
+      chain = GrowProfile(regions, random, 2 + round % 5, 8 + 6 * round);
+      parent = chain.back().get();
+    }
+    std::vector<Region*> candidates;
+    for (int k = 0; k < 1 + round * 2; ++k)
+      candidates.push_back(RandomRegion(regions, random, lengths(random), "seq4"));
+    std::vector<float> scores(candidates.size());
+    Profile::ScoreOfExtensions(*parent, candidates.data(), candidates.size(), scores.data(),
+                               GetParam());
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      Profile built(*parent, candidates[k]);
+      EXPECT_EQ(Bits(scores[k]), Bits(built.GetScore(false)))
+          << "round " << round << " region " << k << ": " << scores[k] << " against "
+          << built.GetScore(false);
+      EXPECT_EQ(Bits(scores[k]), Bits(Profile::ScoreOfExtension(*parent, candidates[k])));
+    }
+  }
+  // An empty batch reads and writes nothing.
+  Profile::ScoreOfExtensions(*profile_test::StoredProfile({{{'a', 1.0f}}}), nullptr, 0, nullptr,
+                             GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExtensionScoresTest,
+                         ::testing::Values(FillPath::kScalar, FillPath::kSse2, FillPath::kAvx2),
+                         [](const ::testing::TestParamInfo<FillPath>& info) {
+                           return std::string(ProfileDistanceTable::PathName(info.param));
+                         });
 
 TEST(ExtensionScores, ThreadsScoringOneParentAgreeWithOneThread) {
   profile_test::RecountBackground();
