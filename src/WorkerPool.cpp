@@ -39,17 +39,21 @@ void WorkerPool::Run(std::size_t count,
     _task = &task;
     _count = count;
     _next = 0;
+    _finished = 0;
     _failure = nullptr;
-    _busy = static_cast<int>(_threads.size());
     ++_generation;
   }
   _wake.notify_all();
   TakePieces(0);
   std::exception_ptr failure;
   {
+    // Done when every piece handed out has finished: a worker that wakes
+    // late (a busy machine) finds nothing left and is not waited for.
     std::unique_lock<std::mutex> lock(_mutex);
-    _done.wait(lock, [this] { return _busy == 0; });
+    _done.wait(lock, [this] { return _finished == _next; });
     _task = nullptr;
+    _count = 0;
+    _next = 0;
     failure = _failure;
     _failure = nullptr;
   }
@@ -66,34 +70,30 @@ void WorkerPool::Work(int worker) {
       seen = _generation;
     }
     TakePieces(worker);
-    {
-      std::lock_guard<std::mutex> lock(_mutex);
-      --_busy;
-    }
-    _done.notify_one();
   }
 }
 
 void WorkerPool::TakePieces(int worker) {
-  for (;;) {
-    std::size_t piece;
-    const std::function<void(std::size_t, int)>* task;
-    {
-      std::lock_guard<std::mutex> lock(_mutex);
-      if (_next >= _count) return;
-      piece = _next++;
-      task = _task;
-    }
+  std::unique_lock<std::mutex> lock(_mutex);
+  while (_next < _count) {
+    const std::size_t piece = _next++;
+    const std::function<void(std::size_t, int)>* task = _task;
+    lock.unlock();
+    std::exception_ptr failure;
     try {
       (*task)(piece, worker);
     } catch (...) {
-      std::lock_guard<std::mutex> lock(_mutex);
+      failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure) {
       if (!_failure || piece < _failedPiece) {
-        _failure = std::current_exception();
+        _failure = failure;
         _failedPiece = piece;
       }
-      // No further pieces: the run ends on the failure.
-      _next = _count;
+      // No further pieces: the job ends on the failure.
+      _count = _next;
     }
+    if (++_finished == _next && _next >= _count) _done.notify_one();
   }
 }

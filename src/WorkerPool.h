@@ -37,19 +37,22 @@ class WorkerPool {
 
  private:
   void Work(int worker);
-  // Takes pieces until none is left; records the first failure.
+  // Takes pieces until none is left; records the lowest failing piece's
+  // exception.
   void TakePieces(int worker);
 
   std::vector<std::thread> _threads;
   std::mutex _mutex;
   std::condition_variable _wake;
   std::condition_variable _done;
-  // The current job; _generation tells a sleeping worker that a new one came.
+  // The current job: pieces [0, _count), the next to hand out, how many
+  // handed out have finished; _generation tells a sleeping worker that a
+  // new job came.
   const std::function<void(std::size_t, int)>* _task = nullptr;
   std::size_t _count = 0;
   std::size_t _next = 0;
+  std::size_t _finished = 0;
   unsigned long _generation = 0;
-  int _busy = 0;
   bool _stopping = false;
   std::exception_ptr _failure;
   std::size_t _failedPiece = 0;
