@@ -278,16 +278,20 @@ std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
     std::size_t count;
   };
   std::vector<Piece> pieces;
+  std::vector<Profile*> scored;
   for (std::size_t g = 0; g < parents.size(); ++g) {
     scores[g].resize(regions[g].size());
     if (regions[g].empty()) continue;
-    // The parents' column costs and the background total are caches filled
-    // on first use: filled here, the workers only read them.
-    parents[g]->GetColumnCosts();
+    scored.push_back(parents[g]);
     for (std::size_t first = 0; first < regions[g].size(); first += kRegionsPerPiece)
       pieces.push_back({g, first, std::min(kRegionsPerPiece, regions[g].size() - first)});
   }
+  // The parents' column costs are a cache filled on first use: filled in a
+  // job of their own, once per parent, then only read.
+  std::sort(scored.begin(), scored.end());
+  scored.erase(std::unique(scored.begin(), scored.end()), scored.end());
   PrepareWorkers();
+  _pool->Run(scored.size(), [&scored](std::size_t k, int) { scored[k]->GetColumnCosts(); });
   _pool->Run(pieces.size(), [&](std::size_t index, int) {
     const Piece& piece = pieces[index];
     Profile::ScoreOfExtensions(*parents[piece.group], regions[piece.group].data() + piece.first,
@@ -794,9 +798,11 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   return kept;
 }
 
-void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) {
-  // The walk still read the parents: only now may they go.
-  std::for_each(best.begin(), best.end(), DeleteProfile());
+void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const {
+  // The walk still read the parents: only now may they go. The workers
+  // built them, and release them too: one thread alone releasing what many
+  // allocated is a step's longest serial part.
+  _pool->Run(best.size(), [&best](std::size_t k, int) { delete best[k]; });
   best.swap(kept);
 }
 

@@ -130,7 +130,7 @@ class AlignmentManager {
   // most the children cap per parent; discards the others.
   template <typename Entry>
   std::vector<Profile*> SelectBest(std::vector<Entry>& entries, unsigned keptCount) const;
-  static void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best);
+  void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const;
 
   Sequence::WindowTests MakeWindowTests() const;
   // Candidate production by the workers: the candidates of each of
