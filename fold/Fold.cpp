@@ -75,37 +75,91 @@ float Fold(const char* sequence, char* structure) {
   return EnergyToKcal(state.exterior[n]);
 }
 
-void FoldWindows(const std::string& text, int minLength, int maxLength,
-                 const std::function<bool(int start, int length)>& skip,
-                 const std::function<void(const Window&)>& visit) {
+namespace {
+
+// The window starts of a stretch, [first, end).
+struct StretchStarts {
+  int first;
+  int end;
+};
+
+int CountStarts(int textLength, int shortest, int longest) {
+  return shortest > longest ? 0 : textLength - shortest + 1;
+}
+
+// Work arrays of the multi-window fold, one set per thread, kept between
+// stretches so that a long text does not allocate them stretch by stretch.
+struct WindowScratch {
+  EncodedSequence sequence;
+  FoldEngine engine;
+  std::vector<int> exterior;
+  std::vector<char> structure;
+};
+
+WindowScratch& Scratch() {
+  thread_local WindowScratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
+int CountWindowStretches(int textLength, int minLength, int maxLength, int stretchStarts) {
+  const int starts =
+      CountStarts(textLength, std::max(minLength, 1), std::min(maxLength, textLength));
+  const int size = std::max(stretchStarts, 1);
+  return starts <= 0 ? 0 : (starts - 1) / size + 1;
+}
+
+void FoldWindowStretch(const std::string& text, int stretch, int minLength, int maxLength,
+                       const std::function<bool(int start, int length)>& skip,
+                       const std::function<void(const Window&)>& visit, int stretchStarts) {
   const int n = static_cast<int>(text.size());
   const int shortest = std::max(minLength, 1);
   const int longest = std::min(maxLength, n);
-  if (shortest > longest) return;
+  const int size = std::max(stretchStarts, 1);
+  const StretchStarts starts{stretch * size,
+                             std::min((stretch + 1) * size, CountStarts(n, shortest, longest))};
+  if (starts.first >= starts.end) return;
+  // Every window of the stretch lies within these letters; each window's
+  // fold depends on its own letters only, so the cut changes no result.
+  const int first = starts.first;
+  const int letters = std::min(n, starts.end - 1 + longest) - first;
 
-  EncodedSequence sequence;
-  EncodeSequence(text.c_str(), n, &sequence);
-  FoldEngine engine;
-  engine.Fill(sequence, longest, State().noLonelyPairs);
+  WindowScratch& scratch = Scratch();
+  EncodeSequence(text.c_str() + first, letters, &scratch.sequence);
+  FoldEngine& engine = scratch.engine;
+  engine.Fill(scratch.sequence, longest, State().noLonelyPairs);
   engine.ShareSubstructures(true);
 
   // The exterior loop of every start serves all window lengths from it.
-  const int starts = n - shortest + 1;
+  const int count = starts.end - starts.first;
   const std::size_t stride = static_cast<std::size_t>(longest) + 1;
-  std::vector<int> exterior(static_cast<std::size_t>(starts) * stride);
-  for (int start = 0; start < starts; ++start)
-    engine.ExteriorLoop(start + 1, std::min(longest, n - start), &exterior[start * stride]);
+  scratch.exterior.resize(static_cast<std::size_t>(count) * stride);
+  for (int local = 0; local < count; ++local)
+    engine.ExteriorLoop(local + 1, std::min(longest, letters - local),
+                        &scratch.exterior[local * stride]);
 
-  std::vector<char> structure(longest + 1);
+  scratch.structure.resize(longest + 1);
+  char* structure = scratch.structure.data();
   for (int length = shortest; length <= longest; ++length) {
-    for (int start = 0; start + length <= n; ++start) {
+    for (int local = 0; local < count && local + length <= letters; ++local) {
+      const int start = first + local;
       if (skip && skip(start, length)) continue;
-      const int* windowExterior = &exterior[start * stride];
-      engine.Traceback(start + 1, length, windowExterior, structure.data());
+      const int* windowExterior = &scratch.exterior[local * stride];
+      engine.Traceback(local + 1, length, windowExterior, structure);
       structure[length] = '\0';
-      visit(Window{start, length, structure.data(), EnergyToKcal(windowExterior[length])});
+      visit(Window{start, length, structure, EnergyToKcal(windowExterior[length])});
     }
   }
+}
+
+void FoldWindows(const std::string& text, int minLength, int maxLength,
+                 const std::function<bool(int start, int length)>& skip,
+                 const std::function<void(const Window&)>& visit, int stretchStarts) {
+  const int stretches =
+      CountWindowStretches(static_cast<int>(text.size()), minLength, maxLength, stretchStarts);
+  for (int stretch = 0; stretch < stretches; ++stretch)
+    FoldWindowStretch(text, stretch, minLength, maxLength, skip, visit, stretchStarts);
 }
 
 }  // namespace helixfold

@@ -20,6 +20,7 @@
 #include "ResultsFileWriter.h"
 #include "Sequence.h"
 #include "ViennaLib.h"
+#include "WorkerPool.h"
 
 AlignmentManager* AlignmentManager::_instance = nullptr;
 
@@ -66,7 +67,8 @@ AlignmentManager::AlignmentManager(const std::string& inputFileName,
       _optimalOnly(optimalOnly),
       _randomOrder(randomOrder),
       _seed(seed),
-      _verbose(verbose) {
+      _verbose(verbose),
+      _pool(new WorkerPool(1)) {
   // The settings are in place before loading: the loader reads the
   // threshold, the optimal-only flag and the verbose flag.
   _alphabet = Alphabet::CreateAlphabet("acgtACGT", '-');
@@ -93,6 +95,8 @@ void AlignmentManager::ReleaseContents() {
   Alphabet::DestroyInstance();
   _alphabet = nullptr;
 }
+
+void AlignmentManager::SetWorkerCount(int workers) { _pool.reset(new WorkerPool(workers)); }
 
 int AlignmentManager::CountSequences() const { return static_cast<int>(_sequences.size()); }
 
@@ -212,6 +216,170 @@ void AlignmentManager::AddRegionsToSequence(std::istream& stream) {
 }
 
 // ---------------------------------------------------------------------------
+// Work handed to the workers. Every piece writes its own slot and the
+// callers read the slots in input order, so the output is that of one thread.
+
+namespace {
+
+// Regions scored per piece: a piece is one parent and a run of its regions.
+// Small enough that 15 workers share a sequence of a few hundred candidates
+// against a short best list, large enough that handing out costs nothing.
+constexpr std::size_t kRegionsPerPiece = 32;
+// Two-region profiles of the first step are built in pieces of
+// kPairsPerPiece, a few pieces per worker at a time: only that block is
+// held ahead of the best list (a few kilobytes a profile).
+constexpr std::size_t kPairsPerPiece = 64;
+// Pieces handed out per worker in one go, so that uneven pieces even out.
+constexpr std::size_t kPiecesPerWorker = 4;
+
+bool ScoreRanksAbove(float a, float b);
+
+}  // namespace
+
+// The candidates of the sequences a search reaches in turn, produced by the
+// workers a batch ahead. A sequence adopts its own only when reached, so its
+// counts are those of producing it right then; what is never reached (a
+// search that stops early) is discarded.
+class AlignmentManager::RegionsAhead {
+ public:
+  RegionsAhead(const AlignmentManager& manager, std::vector<Sequence*> order)
+      : _manager(manager), _order(std::move(order)) {}
+  ~RegionsAhead() {
+    for (auto& candidates : _produced) Sequence::DiscardCandidates(candidates);
+  }
+  RegionsAhead(const RegionsAhead&) = delete;
+  RegionsAhead& operator=(const RegionsAhead&) = delete;
+
+  // Makes the candidates of the index-th sequence its regions.
+  void Reach(std::size_t index) {
+    if (index < _from || index >= _from + _produced.size()) ProduceFrom(index);
+    _order[index]->AdoptCandidates(_produced[index - _from]);
+  }
+
+ private:
+  void ProduceFrom(std::size_t index) {
+    for (auto& candidates : _produced) Sequence::DiscardCandidates(candidates);
+    _produced.clear();
+    const Sequence::WindowTests tests = _manager.MakeWindowTests();
+    const std::size_t wanted =
+        static_cast<std::size_t>(_manager._pool->CountWorkers()) * kPiecesPerWorker;
+    std::size_t pieces = 0;
+    std::size_t end = index;
+    do {
+      pieces += static_cast<std::size_t>(std::max(_order[end]->CountStretches(tests), 1));
+      ++end;
+    } while (end < _order.size() && pieces < wanted && _manager._pool->CountWorkers() > 1);
+    _from = index;
+    _produced = _manager.ProduceCandidates(
+        std::vector<Sequence*>(_order.begin() + static_cast<std::ptrdiff_t>(index),
+                               _order.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
+
+  const AlignmentManager& _manager;
+  std::vector<Sequence*> _order;
+  std::size_t _from = 0;
+  std::vector<std::vector<Sequence::StretchCandidates>> _produced;
+};
+
+Sequence::WindowTests AlignmentManager::MakeWindowTests() const {
+  return Sequence::WindowTests(_minLength, _maxLength, _energyThreshold, _hairpins,
+                               _maxInternalLoops);
+}
+
+void AlignmentManager::PrepareWorkers() {
+  // Caches that profiles fill on first use, filled here so that the workers
+  // only read them: the profiles' pointer to the run's alphabet (set by
+  // every profile made) and the alphabet's background total.
+  const Profile setsTheAlphabet;
+  Alphabet::GetSharedInstance()->GetTotalOccurences(false);
+}
+
+std::vector<std::vector<Sequence::StretchCandidates>> AlignmentManager::ProduceCandidates(
+    const std::vector<Sequence*>& sequences) const {
+  const Sequence::WindowTests tests = MakeWindowTests();
+  std::vector<std::vector<Sequence::StretchCandidates>> produced(sequences.size());
+  struct Piece {
+    std::size_t sequence;
+    int stretch;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t s = 0; s < sequences.size(); ++s) {
+    // As one production: hand-picked or earlier regions are never replaced.
+    if (sequences[s]->CountRegions() > 0) continue;
+    const int stretches = sequences[s]->CountStretches(tests);
+    produced[s].resize(static_cast<std::size_t>(stretches));
+    for (int stretch = 0; stretch < stretches; ++stretch) pieces.push_back({s, stretch});
+  }
+  // Created here, before the workers start, so that they only read it.
+  ViennaLib::GetSharedInstance();
+  try {
+    _pool->Run(pieces.size(), [&](std::size_t index, int) {
+      const Piece& piece = pieces[index];
+      produced[piece.sequence][static_cast<std::size_t>(piece.stretch)] =
+          sequences[piece.sequence]->ProduceStretchCandidates(piece.stretch, tests);
+    });
+  } catch (...) {
+    for (auto& candidates : produced) Sequence::DiscardCandidates(candidates);
+    throw;
+  }
+  return produced;
+}
+
+std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
+    const std::vector<Profile*>& parents, const std::vector<std::vector<Region*>>& regions) const {
+  std::vector<std::vector<float>> scores(parents.size());
+  struct Piece {
+    std::size_t group;
+    std::size_t first;
+    std::size_t count;
+  };
+  std::vector<Piece> pieces;
+  std::vector<Profile*> scored;
+  for (std::size_t g = 0; g < parents.size(); ++g) {
+    scores[g].resize(regions[g].size());
+    if (regions[g].empty()) continue;
+    scored.push_back(parents[g]);
+    for (std::size_t first = 0; first < regions[g].size(); first += kRegionsPerPiece)
+      pieces.push_back({g, first, std::min(kRegionsPerPiece, regions[g].size() - first)});
+  }
+  // The parents' column costs are a cache filled on first use: filled in a
+  // job of their own, once per parent, then only read.
+  std::sort(scored.begin(), scored.end());
+  scored.erase(std::unique(scored.begin(), scored.end()), scored.end());
+  PrepareWorkers();
+  _pool->Run(scored.size(), [&scored](std::size_t k, int) { scored[k]->GetColumnCosts(); });
+  _pool->Run(pieces.size(), [&](std::size_t index, int) {
+    const Piece& piece = pieces[index];
+    Profile::ScoreOfExtensions(*parents[piece.group], regions[piece.group].data() + piece.first,
+                               piece.count, scores[piece.group].data() + piece.first);
+  });
+  return scores;
+}
+
+std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
+    const std::vector<RegionPair>& pairs, std::size_t from, const float* lastScore) const {
+  const std::size_t block =
+      kPairsPerPiece * kPiecesPerWorker * static_cast<std::size_t>(_pool->CountWorkers());
+  const std::size_t count = std::min(block, pairs.size() - from);
+  std::vector<std::unique_ptr<Profile>> built(count);
+  PrepareWorkers();
+  _pool->Run((count + kPairsPerPiece - 1) / kPairsPerPiece, [&](std::size_t piece, int) {
+    const std::size_t end = std::min(count, (piece + 1) * kPairsPerPiece);
+    for (std::size_t k = piece * kPairsPerPiece; k < end; ++k) {
+      const RegionPair& pair = pairs[from + k];
+      built[k].reset(new Profile(pair.first, pair.second));
+      // Scored now, by the worker: the list then only reads the score.
+      const float score = built[k]->GetScore(false);
+      // The last of a full list only ever gives way to a better one: what
+      // ranks below it now is refused whenever it is offered.
+      if (_maxProfiles <= 0 || (lastScore != nullptr && ScoreRanksAbove(*lastScore, score)))
+        built[k].reset();
+    }
+  });
+  return built;
+}
+
+// ---------------------------------------------------------------------------
 // Searches
 
 void AlignmentManager::FindBestProfiles() {
@@ -302,11 +470,12 @@ void AlignmentManager::AlignmentPreflight() {
   if (!_alignAll) return;
   std::cout << "Producing regions for exhaustive alignment\n";
   const size_t count = _sequences.size();
+  RegionsAhead regions(*this, _sequences);
   for (size_t i = 0; i < count; ++i) {
     Sequence& sequence = *_sequences[i];
     std::cout << "Processing sequence: " << sequence.GetName() << " (" << i + 1 << " out of "
               << count << ")\n";
-    ProduceRegions(sequence);
+    regions.Reach(i);
     if (_verbose)
       std::cout << "Regions (accepted/discarded): " << sequence.CountRegions() << "/"
                 << sequence.CountRejectedRegions() << "\n";
@@ -371,18 +540,20 @@ void AlignmentManager::PerformAlignment() {
     if (_verbose) std::cout << " Done.\n";
   }
 
+  // Each sequence's candidates become its own when the search reaches it.
+  RegionsAhead regions(*this, _sequences);
   int progress = 0;
   if (best.empty()) {
     Sequence& first = *_sequences[0];
     Sequence& second = *_sequences[1];
     std::cout << "Processing sequence: " << first.GetName() << " (1 out of " << n << ")";
-    ProduceRegions(first);
+    regions.Reach(0);
     if (_verbose) {
       std::cout << "\nRegions (accepted/discarded): " << first.CountRegions() << "/"
                 << first.CountRejectedRegions();
     }
     std::cout << "\nProcessing sequence: " << second.GetName() << " (2 out of " << n << ")";
-    ProduceRegions(second);
+    regions.Reach(1);
     const int total = first.CountRegions() * second.CountRegions();
     if (total == 0) {
       std::cout << "\n\nNo alignments to do.\n";
@@ -409,7 +580,7 @@ void AlignmentManager::PerformAlignment() {
     Sequence& sequence = *_sequences[k];
     std::cout << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
               << ")";
-    ProduceRegions(sequence);
+    regions.Reach(k);
     const int total = sequence.CountRegions() * static_cast<int>(best.size());
     if (_verbose) {
       progress = 0;
@@ -418,11 +589,26 @@ void AlignmentManager::PerformAlignment() {
     } else {
       std::cout << "\nAligning... ";
     }
+    // The workers score every extension; the walk below then offers them in
+    // the order of one thread, region by region.
+    std::vector<std::vector<Region*>> aligned(best.size());
     for (int r = 0; r < sequence.CountRegions(); ++r) {
       Region* region = sequence.GetRegionAtIndex(r);
-      for (Profile* profile : best) {
+      for (std::size_t p = 0; p < best.size(); ++p)
+        if (best[p]->GetLength() > 0 && best[p]->CanAlign(*region, _maxLengthDifference))
+          aligned[p].push_back(region);
+    }
+    const std::vector<std::vector<float>> scores = ScoreExtensions(best, aligned);
+    std::vector<std::size_t> taken(best.size(), 0);
+    for (int r = 0; r < sequence.CountRegions(); ++r) {
+      Region* region = sequence.GetRegionAtIndex(r);
+      for (std::size_t p = 0; p < best.size(); ++p) {
+        Profile* profile = best[p];
         if (profile->CanAlign(*region, _maxLengthDifference)) {
-          candidates.push_back(MakeExtension(profile, region));
+          if (profile->GetLength() == 0)
+            candidates.push_back(MakeExtension(profile, region));
+          else
+            candidates.push_back({profile, region, nullptr, scores[p][taken[p]++]});
         }
         if (_verbose) UpdateProgress(total, progress);
       }
@@ -442,16 +628,35 @@ void AlignmentManager::PerformAlignment() {
 void AlignmentManager::AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
                                         bool restartProgress, int& progress,
                                         std::vector<Profile*>& best) {
+  // Strictly less: a difference equal to the setting is refused here,
+  // unlike in the extension steps.
+  const auto aligned = [this](const Region& a, const Region& b) {
+    return std::abs(a.GetSize() - b.GetSize()) < _maxLengthDifference;
+  };
+  std::vector<RegionPair> pairs;
+  for (int a = 0; a < first.CountRegions(); ++a)
+    for (int b = 0; b < second.CountRegions(); ++b)
+      if (aligned(*first.GetRegionAtIndex(a), *second.GetRegionAtIndex(b)))
+        pairs.push_back({first.GetRegionAtIndex(a), second.GetRegionAtIndex(b)});
+  // The workers build the profiles a block ahead; the list takes them in
+  // the order of one thread, since each offer depends on the ones before.
+  std::vector<std::unique_ptr<Profile>> built;
+  std::size_t builtFrom = 0;
+  std::size_t next = 0;
   for (int a = 0; a < first.CountRegions(); ++a) {
     Region* regionA = first.GetRegionAtIndex(a);
     if (restartProgress) progress = 0;
     for (int b = 0; b < second.CountRegions(); ++b) {
-      Region* regionB = second.GetRegionAtIndex(b);
-      // Strictly less: a difference equal to the setting is refused here,
-      // unlike in the extension steps.
-      if (std::abs(regionA->GetSize() - regionB->GetSize()) < _maxLengthDifference) {
-        Profile* profile = new Profile(regionA, regionB);
-        if (!KeepBestProfile(profile, best)) delete profile;
+      if (aligned(*regionA, *second.GetRegionAtIndex(b))) {
+        if (next == builtFrom + built.size()) {
+          const bool full = _maxProfiles > 0 && best.size() >= static_cast<size_t>(_maxProfiles);
+          const float lastScore = full ? best[_maxProfiles - 1]->GetScore(false) : 0.0f;
+          built = BuildPairProfiles(pairs, next, full ? &lastScore : nullptr);
+          builtFrom = next;
+        }
+        // A profile the workers already refused is one the list would refuse.
+        Profile* profile = built[next++ - builtFrom].release();
+        if (profile != nullptr && !KeepBestProfile(profile, best)) delete profile;
       }
       if (_verbose) UpdateProgress(total, progress);
     }
@@ -515,16 +720,40 @@ void AlignmentManager::PerformExhaustiveAlignment() {
   std::vector<Extension> candidates;
   for (int size = 2; size < finalSize; ++size) {
     std::cout << "Extending " << size << "-region profiles...\n";
+    // One group per sequence and best profile: the workers score them all,
+    // the walk below offers them in the order of one thread.
+    std::vector<Profile*> parents;
+    std::vector<std::vector<Region*>> aligned;
     for (int q = 0; q < n; ++q) {
       Sequence& sequence = *_sequences[q];
       for (Profile* profile : best) {
         if (profile->UsesSequence(sequence)) continue;
+        parents.push_back(profile);
+        aligned.emplace_back();
+        if (profile->GetLength() == 0) continue;
+        for (int r = 0; r < sequence.CountRegions(); ++r) {
+          Region* region = sequence.GetRegionAtIndex(r);
+          if (profile->CanAlign(*region, _maxLengthDifference)) aligned.back().push_back(region);
+        }
+      }
+    }
+    const std::vector<std::vector<float>> scores = ScoreExtensions(parents, aligned);
+    std::size_t group = 0;
+    for (int q = 0; q < n; ++q) {
+      Sequence& sequence = *_sequences[q];
+      for (Profile* profile : best) {
+        if (profile->UsesSequence(sequence)) continue;
+        std::size_t taken = 0;
         for (int r = 0; r < sequence.CountRegions(); ++r) {
           Region* region = sequence.GetRegionAtIndex(r);
           if (profile->CanAlign(*region, _maxLengthDifference)) {
-            candidates.push_back(MakeExtension(profile, region));
+            if (profile->GetLength() == 0)
+              candidates.push_back(MakeExtension(profile, region));
+            else
+              candidates.push_back({profile, region, nullptr, scores[group][taken++]});
           }
         }
+        ++group;
       }
     }
     if (_verbose) std::cout << "\nSelecting profiles... ";
@@ -672,24 +901,37 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   std::sort(entries.begin(), entries.end(), [](const Entry& first, const Entry& second) {
     return ScoreRanksAbove(first.Score(), second.Score());
   });
-  std::vector<Profile*> kept;
+  std::vector<const Entry*> keptEntries;
   std::size_t next = 0;
-  for (; next < entries.size() && kept.size() < keptCount; ++next) {
+  for (; next < entries.size() && keptEntries.size() < keptCount; ++next) {
     Entry& entry = entries[next];
     Profile* parent = entry.Parent();
     if (parent != nullptr && parent->AddChild() > _maxChildren) {
       entry.Discard();
     } else {
-      kept.push_back(entry.Build());
+      keptEntries.push_back(&entry);
     }
   }
   for (; next < entries.size(); ++next) entries[next].Discard();
+  // Only the kept extensions become profiles, built (and scored) by the
+  // workers in the list's order.
+  std::vector<Profile*> kept(keptEntries.size());
+  PrepareWorkers();
+  for (const Entry* entry : keptEntries)
+    if (entry->Parent() != nullptr && entry->Parent()->GetLength() > 0)
+      entry->Parent()->GetColumnCosts();
+  _pool->Run(kept.size(), [&](std::size_t k, int) {
+    kept[k] = keptEntries[k]->Build();
+    kept[k]->GetScore(false);
+  });
   return kept;
 }
 
-void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) {
-  // The walk still read the parents: only now may they go.
-  std::for_each(best.begin(), best.end(), DeleteProfile());
+void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const {
+  // The walk still read the parents: only now may they go. The workers
+  // built them, and release them too: one thread alone releasing what many
+  // allocated is a step's longest serial part.
+  _pool->Run(best.size(), [&best](std::size_t k, int) { delete best[k]; });
   best.swap(kept);
 }
 
@@ -782,18 +1024,15 @@ void AlignmentManager::DescribeRun(const std::string& parametersFileName) {
 // ---------------------------------------------------------------------------
 // Region listing and export
 
-void AlignmentManager::ProduceRegions(Sequence& sequence) const {
-  sequence.ProduceRegionsInRange(_minLength, _maxLength, _energyThreshold, _hairpins,
-                                 _maxInternalLoops);
-}
-
 void AlignmentManager::DisplayRegions() {
   const size_t shown = std::min<size_t>(_sequences.size(), 2);
   std::cout << "Numero sequenze mostrate: " << shown << "\n";
+  RegionsAhead regions(*this, std::vector<Sequence*>(_sequences.begin(),
+                                                     _sequences.begin() + shown));
   for (size_t j = 0; j < shown; ++j) {
     Sequence& sequence = *_sequences[j];
     std::cout << "Sequenze generate/scartate da " << sequence.GetName() << " (s" << j << "): ";
-    ProduceRegions(sequence);
+    regions.Reach(j);
     std::cout << sequence.CountRegions() << "/" << sequence.CountRejectedRegions() << "\n";
     for (int k = 0; k < sequence.CountRegions(); ++k) {
       const Region& region = *sequence.GetRegionAtIndex(k);
@@ -810,9 +1049,11 @@ void AlignmentManager::SaveRegions(const std::string& path) const {
     std::cerr << problem;
     return;
   }
-  for (Sequence* sequence : _sequences) {
+  RegionsAhead regions(*this, _sequences);
+  for (std::size_t s = 0; s < _sequences.size(); ++s) {
+    Sequence* sequence = _sequences[s];
     file << ">" << sequence->GetName() << "\n";
-    ProduceRegions(*sequence);
+    regions.Reach(s);
     for (int k = 0; k < sequence->CountRegions(); ++k) {
       const Region& region = *sequence->GetRegionAtIndex(k);
       file << region.GetSequence() << "\n" << region.GetStructure() << "\n";

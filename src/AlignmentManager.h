@@ -5,18 +5,20 @@
 #define HELIXSIEVE_ALIGNMENTMANAGER_H
 
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Motif.h"
+#include "Sequence.h"
 
 class Alphabet;
 class ResultsFileWriter;
 class Profile;
 class Region;
-class Sequence;
+class WorkerPool;
 
 class AlignmentManager {
  public:
@@ -85,6 +87,9 @@ class AlignmentManager {
   // For the driver to add to the findings before writing them: refined
   // forms, and with --auto each range's significance and its order.
   RunFindings& GetFindings() { return _findings; }
+  // Worker threads of the searches and of candidate production (1, the
+  // default, starts none). Every output is the same for every count.
+  void SetWorkerCount(int workers);
 
   int CountSequences() const;
   Sequence* GetSequenceAtIndex(int index) const;
@@ -150,9 +155,35 @@ class AlignmentManager {
   // most the children cap per parent; discards the others.
   template <typename Entry>
   std::vector<Profile*> SelectBest(std::vector<Entry>& entries, unsigned keptCount) const;
-  static void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best);
+  void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const;
 
-  void ProduceRegions(Sequence& sequence) const;
+  Sequence::WindowTests MakeWindowTests() const;
+  // Candidate production by the workers: the candidates of each of
+  // `sequences` (none for a sequence that has regions), stretch by stretch,
+  // not yet adopted by their sequence.
+  std::vector<std::vector<Sequence::StretchCandidates>> ProduceCandidates(
+      const std::vector<Sequence*>& sequences) const;
+  // The candidates of the sequences a search reaches in turn, produced a
+  // batch ahead and adopted by each sequence when it is reached.
+  class RegionsAhead;
+  // Fills the shared caches the workers read; called before they start.
+  static void PrepareWorkers();
+  // The scores of the extensions of parents[g] by each of regions[g], by
+  // the workers, one list per g in the order of its regions.
+  std::vector<std::vector<float>> ScoreExtensions(
+      const std::vector<Profile*>& parents,
+      const std::vector<std::vector<Region*>>& regions) const;
+  // The two-region profiles of pairs[from ..] for the first step, built and
+  // scored by the workers, a block of them at a time; null for those that
+  // KeepBestProfile would refuse for ranking below `lastScore`, the score
+  // of the last of a full best list (all of them when "-P" keeps none).
+  struct RegionPair {
+    Region* first;
+    Region* second;
+  };
+  std::vector<std::unique_ptr<Profile>> BuildPairProfiles(const std::vector<RegionPair>& pairs,
+                                                          std::size_t from,
+                                                          const float* lastScore) const;
   void ReleaseContents();
   ResultsFileWriter GetResultsFile() const;
   // The findings' description of the run, filled once the input is loaded.
@@ -187,6 +218,7 @@ class AlignmentManager {
   bool _quiet = false;
   // The best score of the last search that reached its end.
   std::optional<double> _bestScore;
+  std::unique_ptr<WorkerPool> _pool;
 };
 
 #endif

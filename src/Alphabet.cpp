@@ -109,8 +109,10 @@ int Alphabet::GetTotalOccurences(bool recount) const {
   if (_totalOccurences != 0 && !recount) return _totalOccurences;
   int total = 0;
   for (unsigned k = 0; k < GetSize(); ++k) total += _letterOccurences[k];
-  _totalOccurences = total;
-  return _totalOccurences;
+  // Stored only when it changed: the workers score profiles at once, and
+  // while the counts stay as they are they only read the cache.
+  if (_totalOccurences != total) _totalOccurences = total;
+  return total;
 }
 
 float Alphabet::GetLetterFrequencyAtIndex(int index) const {

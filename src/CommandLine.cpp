@@ -10,6 +10,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "WorkerPool.h"
+
 namespace {
 
 bool IsHelpKeyword(const char* argument) {
@@ -34,6 +36,7 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
   // value read by one option moves the position, so a value that names a
   // later option is taken as that option too. An option whose value would
   // lie past the last argument is ignored.
+  _workers = WorkerPool::CountUsableProcessors();
   int i = 1;
   auto is = [&](const char* option) { return i < argc && std::strcmp(argv[i], option) == 0; };
   auto hasValue = [&]() { return i + 1 < argc; };
@@ -122,6 +125,17 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         SetError("Option --seed needs a whole number.");
         if (hasValue()) ++i;
       }
+    }
+    // --cpu N: the worker threads. More than the processors is allowed; the
+    // bound keeps a typing slip from starting a million threads.
+    if (is("--cpu")) {
+      long workers = 0;
+      const char* value = hasValue() ? takeValue() : nullptr;
+      if (value == nullptr || !GetBoundedValue(value, 1, 1024, &workers))
+        SetError(std::string("--cpu needs a whole number of worker threads from 1 to 1024") +
+                 (value == nullptr ? "." : std::string(", not '") + value + "'."));
+      else
+        _workers = static_cast<int>(workers);
     }
   }
   _lengthsGiven = lengthSet;

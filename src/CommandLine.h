@@ -50,6 +50,9 @@ class CommandLine {
   std::string _exportFileName;
   int _runMode = 0;
   int _iterations = 1;
+  // Worker threads ("--cpu"); by default one per processor this process may
+  // run on.
+  int _workers = 1;
 
   // Outputs for other tools, written from the findings after all searches:
   // Stockholm alignments (--stockholm, the best --stockholm-top profiles of

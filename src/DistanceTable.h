@@ -41,6 +41,18 @@ class DistanceTable {
   float CalcDistance(int row, int column, float up, float left, float diagonal) {
     return Choose(up, left, diagonal, &_directions[Cell(row, column)]);
   }
+  // The cell choice of CalcDistance, writing the direction through a pointer
+  // so that filling loops can walk a row, or a lane of several tables.
+  // Written without branches: the choice is unpredictable and runs for every
+  // cell of every table.
+  static float Choose(float up, float left, float diagonal, unsigned char* direction) {
+    const bool upWins = up > left;
+    const float side = upWins ? up : left;
+    const unsigned char sideDirection = upWins ? kUp : kLeft;
+    const bool diagonalWins = diagonal >= side;
+    *direction = diagonalWins ? static_cast<unsigned char>(kDiagonal) : sideDirection;
+    return diagonalWins ? diagonal : side;
+  }
   std::string& InvertSequence(std::string& text) const;
   // Value of the last cell: the score of the best alignment.
   float GetSimpleScore() const;
@@ -54,18 +66,6 @@ class DistanceTable {
   int GetDirection(int row, int column) const { return _directions[Cell(row, column)]; }
 
  protected:
-  // The cell choice of CalcDistance, writing the direction through a pointer
-  // so that filling loops can walk a row. Written without branches: the
-  // choice is unpredictable and runs for every cell of every table.
-  static float Choose(float up, float left, float diagonal, unsigned char* direction) {
-    const bool upWins = up > left;
-    const float side = upWins ? up : left;
-    const unsigned char sideDirection = upWins ? kUp : kLeft;
-    const bool diagonalWins = diagonal >= side;
-    *direction = diagonalWins ? static_cast<unsigned char>(kDiagonal) : sideDirection;
-    return diagonalWins ? diagonal : side;
-  }
-
   // Cells are stored row by row in one block each for values and directions.
   std::size_t Cell(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(_columns) +

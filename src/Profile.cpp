@@ -72,19 +72,237 @@ Profile::Profile(const Profile& parent, Region* region) {
     return;
   }
   TakeParentColumns(parent, region);
-  _alignedStrings = parent._alignedStrings;
 
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
-  UpdateAlignments(columnMarks);
+  // The parent's strings with a gap at each new column, as UpdateAlignments
+  // makes them, each written once at its final length: a profile of a
+  // thousand regions copies a thousand strings per extension.
+  std::vector<std::size_t> opened;
+  for (std::size_t i = 0; i < columnMarks.size(); ++i)
+    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
+  const char gap = _alphabet->GetGap();
+  _alignedStrings.reserve(parent._alignedStrings.size() + 1);
+  for (const std::string& aligned : parent._alignedStrings) {
+    _alignedStrings.emplace_back();
+    std::string& widened = _alignedStrings.back();
+    widened.reserve(aligned.size() + opened.size());
+    std::size_t taken = 0;
+    for (std::size_t position : opened) {
+      const std::size_t run = position - widened.size();
+      widened.append(aligned, taken, run);
+      taken += run;
+      widened += gap;
+    }
+    widened.append(aligned, taken, std::string::npos);
+  }
   UpdateProfile(regionString, columnMarks);
   _alignedStrings.push_back(regionString);
 }
 
 float Profile::ScoreOfExtension(const Profile& parent, Region* region) {
-  // One working profile serves every call, so its rows and lists keep their
-  // room; the tool runs in one thread.
-  static Profile extension;
+  float score;
+  ScoreOfExtensions(parent, &region, 1, &score);
+  return score;
+}
+
+namespace {
+
+// A step of an extension's alignment: the row of the region's symbol (the
+// gap's for a gap, -1 outside the alphabet) and the parent column it joins,
+// or the parent's length for a column the step opens.
+struct ExtensionStep {
+  int letterRow;
+  int parentColumn;
+};
+
+// Rows of the score's column sums: four unpaired letters, the same four
+// paired, then the gap.
+constexpr unsigned kScoredHeight = 9;
+constexpr unsigned kGapRow = kScoredHeight - 1;
+// Letter rows a step can carry, -1 included.
+constexpr int kStepRows = kScoredHeight + 1;
+
+// A column's terms of the score, as CalcScore computes them: the letter
+// shares' terms and the gap's, each counted only where its share is not 0.
+struct ColumnTerms {
+  float letter[4];
+  float gap;
+  unsigned char counted;  // bit k: letter term k; bit 4: the gap term
+};
+
+// Each thread's working room, kept from call to call.
+struct ExtensionWork {
+  Profile extension;
+  ProfileDistanceTable::LaneTables tables;
+  std::vector<ExtensionStep> steps;
+  // Every region of a batch meets the same parent columns, with one of few
+  // symbols: each (column, symbol) meeting is worked out once per batch,
+  // marked by the batch's number.
+  std::vector<ColumnTerms> terms;
+  std::vector<std::uint32_t> termsBatch;
+  std::uint32_t batch = 0;
+  // The batch's alphabet, background shares and region count.
+  const Alphabet* alphabet = nullptr;
+  float background[4];
+  unsigned regions = 0;
+};
+
+// The path for the next `remaining` regions when `widest` may be used: a
+// wide vector only where it is more than half full.
+ProfileDistanceTable::FillPath PathFor(ProfileDistanceTable::FillPath widest,
+                                       std::size_t remaining) {
+  using FillPath = ProfileDistanceTable::FillPath;
+  if (widest == FillPath::kAvx2 && remaining > 4) return FillPath::kAvx2;
+  if (widest != FillPath::kScalar && remaining > 1) return FillPath::kSse2;
+  return FillPath::kScalar;
+}
+
+// Sets `work` up for a batch of extensions of `parent`, scored with the
+// profiles' alphabet.
+void StartBatch(const Profile& parent, const Alphabet& alphabet, ExtensionWork& work) {
+  work.alphabet = &alphabet;
+  for (unsigned k = 0; k < 4; ++k)
+    work.background[k] = alphabet.GetLetterFrequencyAtIndex(static_cast<int>(k));
+  work.regions = parent.CountRegions() + 1;
+  const std::size_t entries = (parent.GetLength() + 1) * static_cast<std::size_t>(kStepRows);
+  if (++work.batch == 0) {
+    std::fill(work.termsBatch.begin(), work.termsBatch.end(), 0u);
+    work.batch = 1;
+  }
+  if (work.terms.size() < entries) {
+    work.terms.resize(entries);
+    work.termsBatch.resize(entries, 0u);
+  }
+  work.tables.Prepare(parent);
+}
+
+// The terms of the extension's column made by `step`: the column as
+// UpdateFrequency makes it, with `regions` regions, scored as CalcScore
+// scores it.
+ColumnTerms TermsOf(const Profile& parent, const ExtensionStep& step, const ExtensionWork& work) {
+  const unsigned regions = work.regions;
+  const float weight = static_cast<float>(regions - 1);
+  const float share = static_cast<float>(regions);
+  const int letterRow = step.letterRow;
+  float column[kScoredHeight];
+  if (step.parentColumn == static_cast<int>(parent.GetLength())) {
+    std::fill(column, column + kScoredHeight, 0.0f);
+    if (letterRow >= 0) column[letterRow] = 1.0f / share;
+    column[kGapRow] =
+        static_cast<float>(letterRow == static_cast<int>(kGapRow) ? regions : regions - 1) / share;
+  } else {
+    const unsigned c = static_cast<unsigned>(step.parentColumn);
+    for (unsigned k = 0; k < kScoredHeight; ++k) {
+      const float cell = parent.GetFrequency(k, c);
+      if (static_cast<int>(k) == letterRow)
+        column[k] = (weight * cell + 1.0f) / share;
+      else if (cell != 0.0f)
+        column[k] = weight * cell / share;
+      else
+        column[k] = cell;
+    }
+  }
+  ColumnTerms terms{};
+  for (unsigned k = 0; k < 4; ++k) {
+    const float letterShare = column[k] + column[k + 4];
+    if (letterShare != 0.0f) {
+      terms.letter[k] = letterShare * std::log(letterShare / work.background[k]);
+      terms.counted |= static_cast<unsigned char>(1u << k);
+    }
+  }
+  const float gap = column[kGapRow];
+  if (gap != 0.0f) {
+    terms.gap = gap * std::log(gap);
+    terms.counted |= 1u << 4;
+  }
+  return terms;
+}
+
+// The score of extending `parent` by `region`, read from lane `lane` of the
+// batch's tables: the columns summed in their order, as CalcScore sums them.
+float ScoreOfLane(const Profile& parent, ExtensionWork& work, int lane, const Region& region) {
+  const Alphabet& alphabet = *work.alphabet;
+  const ProfileDistanceTable::LaneTables& tables = work.tables;
+  const int length = static_cast<int>(parent.GetLength());
+  // The traceback of GetAlignment, kept as steps.
+  const int dashRow = alphabet.GetLetterIndex('-');
+  std::vector<ExtensionStep>& steps = work.steps;
+  steps.clear();
+  const std::string& letters = region.GetSequence();
+  int i = region.GetSize();
+  int j = length;
+  for (int direction = tables.GetDirection(lane, i, j); direction != DistanceTable::kStart;
+       direction = tables.GetDirection(lane, i, j)) {
+    if (direction == DistanceTable::kLeft) {
+      --j;
+      steps.push_back({dashRow, j});
+    } else if (direction == DistanceTable::kUp) {
+      --i;
+      steps.push_back({alphabet.GetLetterIndex(letters[i]), length});
+    } else {
+      --i;
+      --j;
+      steps.push_back({alphabet.GetLetterIndex(letters[i]), j});
+    }
+  }
+
+  float score = 0.0f;
+  float gapSum = 0.0f;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    const std::size_t entry =
+        static_cast<std::size_t>(step->parentColumn) * kStepRows + (step->letterRow + 1);
+    if (work.termsBatch[entry] != work.batch) {
+      work.terms[entry] = TermsOf(parent, *step, work);
+      work.termsBatch[entry] = work.batch;
+    }
+    const ColumnTerms& terms = work.terms[entry];
+    for (unsigned k = 0; k < 4; ++k)
+      if (terms.counted & (1u << k)) score += terms.letter[k];
+    if (terms.counted & (1u << 4)) gapSum += terms.gap;
+  }
+  score = 2.0f * (score + gapSum) / static_cast<float>(steps.size());
+  score = static_cast<float>(score / kLn2);
+  return static_cast<float>(score + 2.0 * kLn2);
+}
+
+}  // namespace
+
+void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
+                                float* scores) {
+  ScoreOfExtensions(parent, regions, count, scores, ProfileDistanceTable::WidestPath());
+}
+
+void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
+                                float* scores, ProfileDistanceTable::FillPath widest) {
+  thread_local ExtensionWork work;
+  using LaneTables = ProfileDistanceTable::LaneTables;
+  // The direct score follows the scored alphabet's layout; any other goes
+  // the reference way.
+  const Alphabet& alphabet = *_alphabet;
+  const bool direct = parent._length > 0 && alphabet.GetSize() == kScoredHeight &&
+                      alphabet.GetLetterIndex(alphabet.GetGap()) == static_cast<int>(kGapRow);
+  if (direct && count > 0) StartBatch(parent, alphabet, work);
+  std::size_t next = 0;
+  while (next < count) {
+    if (!direct || !LaneTables::CanFill(*regions[next])) {
+      scores[next] = ScoreWith(work.extension, parent, regions[next]);
+      ++next;
+      continue;
+    }
+    const ProfileDistanceTable::FillPath path = PathFor(widest, count - next);
+    const int lanes = ProfileDistanceTable::LaneCount(path);
+    int filled = 1;
+    while (filled < lanes && next + filled < count && LaneTables::CanFill(*regions[next + filled]))
+      ++filled;
+    work.tables.Fill(path, regions + next, filled, false);
+    for (int lane = 0; lane < filled; ++lane)
+      scores[next + lane] = ScoreOfLane(parent, work, lane, *regions[next + lane]);
+    next += filled;
+  }
+}
+
+float Profile::ScoreWith(Profile& extension, const Profile& parent, Region* region) {
   extension.InitProfile();
   extension.TakeParentColumns(parent, region);
   std::string regionString, columnMarks;
@@ -196,8 +414,10 @@ Profile::~Profile() = default;
 void Profile::InitProfile() {
   // Fetched anew every time: the run object destroys its alphabet with it,
   // and a later run object in the same process (tests, fuzzing) creates
-  // another one elsewhere.
-  _alphabet = Alphabet::GetSharedInstance();
+  // another one elsewhere. Stored only when it changed, so that profiles
+  // built in several threads at once only read the shared pointer.
+  Alphabet* const shared = Alphabet::GetSharedInstance();
+  if (_alphabet != shared) _alphabet = shared;
   _score = 0.0f;
   _length = 0;
   _minRegionSize = 0;

@@ -7,11 +7,14 @@
 #ifndef HELIXSIEVE_PROFILE_H
 #define HELIXSIEVE_PROFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "ProfileDistanceTable.h"
 
 class Alphabet;
 class Region;
@@ -71,6 +74,20 @@ class Profile {
   // building that profile: the searches score far more extensions than they
   // keep. The parent must have columns.
   static float ScoreOfExtension(const Profile& parent, Region* region);
+  // scores[i] = ScoreOfExtension(parent, regions[i]) for i < count, to the
+  // bit. Callable from several threads at once on the same parent, provided
+  // the parent's GetColumnCosts() has been called before they start (it fills
+  // a cache on first use), a score has been computed since the background
+  // was counted (the alphabet caches its total), and the parent is not
+  // changed meanwhile. Each thread keeps its own working tables, reused from
+  // call to call. The regions' tables are filled several at once, one per
+  // vector lane, and each score is computed straight from the traceback.
+  static void ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
+                                float* scores);
+  // The same, filling the tables on no wider path than `widest` (the
+  // widest the processor has, above); every path gives the same scores.
+  static void ScoreOfExtensions(const Profile& parent, Region* const* regions, std::size_t count,
+                                float* scores, ProfileDistanceTable::FillPath widest);
   void CalcScore(bool reset);
   float CalcRegionFitness(const Region& region) const;
   float CalcPairRegionFitness(const Region& first, const Region& second) const;
@@ -95,6 +112,10 @@ class Profile {
   // Extension steps: this profile takes the parent's regions with `region`
   // appended, its counts and its columns (rows sized for the longest result).
   void TakeParentColumns(const Profile& parent, Region* region);
+  // ScoreOfExtension computed the reference way, by building the profile in
+  // `extension`, a working profile whose rows keep their room from call to
+  // call: for what the lanes cannot take.
+  static float ScoreWith(Profile& extension, const Profile& parent, Region* region);
   // Aligns `region` against the columns of `columns` (the parent, whose
   // columns this profile still holds).
   static void AlignToColumns(const Profile& columns, const Region* region,

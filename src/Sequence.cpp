@@ -115,43 +115,96 @@ void Sequence::ProduceRegionsInRange(int minLength, int maxLength, float energy,
                                      int maxInternalLoops) {
   // Hand-picked regions and the regions of an earlier call are never replaced.
   if (!_regions.empty()) return;
-  const int n = GetLength();
-  const int longest = std::min(maxLength, n);
+  const WindowTests tests(minLength, maxLength, energy, hairpins, maxInternalLoops);
+  std::vector<StretchCandidates> stretches;
+  for (int stretch = 0; stretch < CountStretches(tests); ++stretch)
+    stretches.push_back(ProduceStretchCandidates(stretch, tests));
+  AdoptCandidates(stretches);
+}
+
+Sequence::WindowTests::WindowTests(int minLength, int maxLength, float energy, int hairpins,
+                                   int maxInternalLoops)
+    : minLength(minLength),
+      maxLength(maxLength),
+      // 1.0 is the "derive it" marker: -1 kcal/mol for one hairpin, 9 more per
+      // further hairpin, counted in double so that any hairpin count fits.
+      threshold(energy == 1.0f ? static_cast<float>(-1.0 - (9.0 * hairpins - 9.0)) : energy),
+      hairpins(hairpins),
+      maxInternalLoops(maxInternalLoops) {}
+
+int Sequence::CountStretches(const WindowTests& tests) const {
   // A window holds at least one letter.
-  const int shortest = std::max(minLength, 1);
+  return ViennaLib::GetSharedInstance()->CountWindowStretches(
+      GetLength(), std::max(tests.minLength, 1), tests.maxLength);
+}
 
-  WindowTests tests;
-  // 1.0 is the "derive it" marker: -1 kcal/mol for one hairpin, 9 more per
-  // further hairpin, counted in double so that any hairpin count fits.
-  tests.threshold =
-      energy == 1.0f ? static_cast<float>(-1.0 - (9.0 * hairpins - 9.0)) : energy;
-  tests.minLength = minLength;
-  tests.hairpins = hairpins;
-  tests.maxInternalLoops = maxInternalLoops;
-
-  // foreignBefore[k]: characters outside the alphabet among the first k
-  // letters; windows holding one are skipped without being counted.
+Sequence::StretchCandidates Sequence::ProduceStretchCandidates(int stretch,
+                                                               const WindowTests& tests) {
+  StretchCandidates candidates;
+  const int n = GetLength();
+  const int shortest = std::max(tests.minLength, 1);
+  const int longest = std::min(tests.maxLength, n);
+  if (shortest > longest) return candidates;
+  // foreignBefore[k]: characters outside the alphabet among the letters
+  // before first + k, counted over the stretch's letters only; windows
+  // holding one are skipped without being counted.
+  const int first = stretch * ViennaLib::StretchStarts();
+  const int last = std::min(n, first + ViennaLib::StretchStarts() - 1 + longest);
   const Alphabet* alphabet = Alphabet::GetSharedInstance();
-  std::vector<int> foreignBefore(n + 1, 0);
-  for (int k = 0; k < n; ++k)
-    foreignBefore[k + 1] = foreignBefore[k] + (alphabet->HasLetter(_letters[k]) ? 0 : 1);
+  std::vector<int> foreignBefore(last - first + 1, 0);
+  for (int k = first; k < last; ++k)
+    foreignBefore[k - first + 1] =
+        foreignBefore[k - first] + (alphabet->HasLetter(_letters[k]) ? 0 : 1);
 
-  if (shortest > longest) return;
-  // One pass over the whole sequence: overlapping windows share their inner
-  // loops, and each window still gets the fold it would get alone, in the
-  // same order (by length, then start) as one fold at a time.
-  ViennaLib::GetSharedInstance()->FoldWindows(
-      _letters, shortest, longest,
-      [&foreignBefore](int start, int length) {
-        return foreignBefore[start + length] != foreignBefore[start];
+  // One pass over the stretch: overlapping windows share their inner loops,
+  // and each window still gets the fold it would get alone.
+  ViennaLib::GetSharedInstance()->FoldWindowStretch(
+      _letters, stretch, shortest, longest,
+      [&foreignBefore, first](int start, int length) {
+        return foreignBefore[start - first + length] != foreignBefore[start - first];
       },
-      [this, &tests](int start, int length, const char* structure, float windowEnergy) {
-        ExamineWindow(start, length, structure, windowEnergy, tests);
+      [this, &tests, &candidates](int start, int length, const char* structure,
+                                  float windowEnergy) {
+        ExamineWindow(start, length, structure, windowEnergy, tests, candidates);
       });
+  return candidates;
+}
+
+void Sequence::AdoptCandidates(std::vector<StretchCandidates>& stretches) {
+  // Each stretch holds its windows by length, then start, and the stretches
+  // follow each other along the sequence: taking every stretch's run of one
+  // length after the other gives the order of the whole sequence.
+  std::vector<std::size_t> next(stretches.size(), 0);
+  std::size_t remaining = 0;
+  for (const StretchCandidates& stretch : stretches) remaining += stretch.regions.size();
+  _regions.reserve(_regions.size() + remaining);
+  while (remaining > 0) {
+    int length = -1;
+    for (std::size_t s = 0; s < stretches.size(); ++s)
+      if (next[s] < stretches[s].regions.size()) {
+        const int size = stretches[s].regions[next[s]]->GetSize();
+        if (length < 0 || size < length) length = size;
+      }
+    for (std::size_t s = 0; s < stretches.size(); ++s) {
+      const std::vector<Region*>& regions = stretches[s].regions;
+      for (; next[s] < regions.size() && regions[next[s]]->GetSize() == length; ++next[s]) {
+        _regions.push_back(regions[next[s]]);
+        --remaining;
+      }
+    }
+  }
+  for (const StretchCandidates& stretch : stretches) _rejectedRegions += stretch.rejected;
+  stretches.clear();
+}
+
+void Sequence::DiscardCandidates(std::vector<StretchCandidates>& stretches) {
+  for (StretchCandidates& stretch : stretches)
+    for (Region* region : stretch.regions) delete region;
+  stretches.clear();
 }
 
 void Sequence::ExamineWindow(int start, int length, const char* structure, float energy,
-                             const WindowTests& tests) {
+                             const WindowTests& tests, StretchCandidates& into) {
   // Cheapest test first: the coarse-grained string is built only for folds
   // that passed the threshold and the end test.
   bool kept = energy <= tests.threshold && IsPadded(structure, tests.hairpins, tests.minLength);
@@ -161,10 +214,10 @@ void Sequence::ExamineWindow(int start, int length, const char* structure, float
     delete[] coarse;
   }
   if (kept)
-    _regions.push_back(
+    into.regions.push_back(
         new Region(_letters.substr(start, length), structure, energy, *this, start));
   else
-    ++_rejectedRegions;
+    ++into.rejected;
 }
 
 bool Sequence::IsPadded(const char* structure, int hairpins, int minLength) const {

@@ -69,24 +69,46 @@ class Sequence {
   // nothing when the sequence already has regions.
   void ProduceRegionsInRange(int minLength, int maxLength, float energy, int hairpins,
                              int maxInternalLoops);
+
+  // The same production in pieces, for the workers: the window starts come
+  // in stretches (see ViennaLib::FoldWindowStretch), each stretch's candidates
+  // are produced on their own, and the sequence then adopts all of them.
+  // What a folded window must pass to become a candidate region.
+  struct WindowTests {
+    WindowTests(int minLength, int maxLength, float energy, int hairpins, int maxInternalLoops);
+    int minLength;
+    int maxLength;
+    float threshold;
+    int hairpins;
+    int maxInternalLoops;
+  };
+  // The candidates of one stretch, not yet the sequence's.
+  struct StretchCandidates {
+    std::vector<Region*> regions;  // by length, then start
+    int rejected = 0;
+  };
+  int CountStretches(const WindowTests& tests) const;
+  // Reads the letters only: several threads may produce different stretches
+  // of the same sequence at once. The regions belong to the caller until
+  // adopted.
+  StretchCandidates ProduceStretchCandidates(int stretch, const WindowTests& tests);
+  // Takes the candidates of every stretch (in stretch order) as its regions,
+  // in the order of one production of the whole sequence: by length, then
+  // start. Leaves `stretches` empty.
+  void AdoptCandidates(std::vector<StretchCandidates>& stretches);
+  // Deletes the regions of candidates that will not be adopted.
+  static void DiscardCandidates(std::vector<StretchCandidates>& stretches);
+
   // End test on a dot-bracket structure.
   bool IsPadded(const char* structure, int hairpins, int minLength) const;
   // Loop-count test on a coarse-grained structure string.
   bool HasRequiredFold(const char* coarse, int hairpins, int maxInternalLoops) const;
 
  private:
-  // What a folded window must pass to become a candidate region.
-  struct WindowTests {
-    float threshold;
-    int minLength;
-    int hairpins;
-    int maxInternalLoops;
-  };
-  // Keeps the folded window [start, start + length) as a region or counts
-  // its rejection. Serves any way of folding the windows (one at a time, or
-  // all of a sequence in one pass).
+  // Keeps the folded window [start, start + length) as a candidate of
+  // `into` or counts its rejection there.
   void ExamineWindow(int start, int length, const char* structure, float energy,
-                     const WindowTests& tests);
+                     const WindowTests& tests, StretchCandidates& into);
 
   struct ControlTag {};
   Sequence(const std::string& name, const std::string& letters, ControlTag);

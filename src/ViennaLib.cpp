@@ -21,16 +21,23 @@ float ViennaLib::Fold(const char* letters, char* structure) const {
   return helixfold::Fold(letters, structure);
 }
 
-void ViennaLib::FoldWindows(
-    const std::string& letters, int minLength, int maxLength,
+void ViennaLib::FoldWindowStretch(
+    const std::string& letters, int stretch, int minLength, int maxLength,
     const std::function<bool(int start, int length)>& skip,
     const std::function<void(int start, int length, const char* structure, float energy)>& visit)
     const {
-  helixfold::FoldWindows(letters, minLength, maxLength, skip,
-                         [&visit](const helixfold::Window& window) {
-                           visit(window.start, window.length, window.structure, window.energy);
-                         });
+  helixfold::FoldWindowStretch(letters, stretch, minLength, maxLength, skip,
+                               [&visit](const helixfold::Window& window) {
+                                 visit(window.start, window.length, window.structure,
+                                       window.energy);
+                               });
 }
+
+int ViennaLib::CountWindowStretches(int length, int minLength, int maxLength) const {
+  return helixfold::CountWindowStretches(length, minLength, maxLength);
+}
+
+int ViennaLib::StretchStarts() { return helixfold::kStretchStarts; }
 
 char* ViennaLib::ConvertToCompact(const std::string& structure) const {
   std::string coarse = helixfold::CoarseGrained(structure);

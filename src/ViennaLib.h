@@ -29,17 +29,21 @@ class ViennaLib {
   // Writes the MFE structure of `letters` into `structure` (at least
   // strlen(letters) + 1 bytes) and returns its energy in kcal/mol.
   float Fold(const char* letters, char* structure) const;
-  // Folds every window of `letters` with a length from minLength (below 1
-  // read as 1) to min(maxLength, its length), by increasing length and then
-  // start, each as Fold folds it alone (ties included), in one pass whose
-  // cost grows linearly with the text. Windows for which skip(start, length)
-  // is true are not folded. `visit` gets each folded window's start, length,
-  // structure (valid during the call only) and energy. Needs neither
-  // InitializeFold nor FreeArrays and leaves Fold's work arrays untouched.
-  void FoldWindows(const std::string& letters, int minLength, int maxLength,
-                   const std::function<bool(int start, int length)>& skip,
-                   const std::function<void(int start, int length, const char* structure,
-                                            float energy)>& visit) const;
+  // Folds the windows of `letters` with a length from minLength (below 1
+  // read as 1) to min(maxLength, its length) whose start lies in stretch
+  // `stretch` (StretchStarts() starts each, 0 .. CountWindowStretches - 1),
+  // by increasing length and then start, each as Fold folds it alone (ties
+  // included), in one pass over the stretch's letters. Windows for which
+  // skip(start, length) is true are not folded. `visit` gets each folded
+  // window's start, length, structure (valid during the call only) and
+  // energy. Needs neither InitializeFold nor FreeArrays and leaves Fold's
+  // work arrays untouched; several threads may fold stretches at once.
+  void FoldWindowStretch(const std::string& letters, int stretch, int minLength, int maxLength,
+                         const std::function<bool(int start, int length)>& skip,
+                         const std::function<void(int start, int length, const char* structure,
+                                                  float energy)>& visit) const;
+  int CountWindowStretches(int length, int minLength, int maxLength) const;
+  static int StretchStarts();
   // Coarse-grained string of a dot-bracket structure; newly allocated with
   // new[], released by the caller with delete[].
   char* ConvertToCompact(const std::string& structure) const;

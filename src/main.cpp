@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
         options._maxLength, options._maxLengthDifference, options._energyThreshold,
         options._hairpins, options._maxInternalLoops, options._optimalOnly,
         options._randomOrder, options._seed, options._verbose);
+    manager->SetWorkerCount(options._workers);
     if (!options._exportFileName.empty()) {
       manager->SaveRegions(options._exportFileName);
     } else if (options._runMode == 0) {

@@ -12,7 +12,9 @@
 // means no bonus, as in the reference.
 //
 // The engine keeps global state (the isolated-pair switch and the work arrays
-// of Fold); it is not thread-safe.
+// of Fold): Fold, the set-up calls and the switch are for one thread. The
+// multi-window fold keeps its work arrays per thread and only reads the
+// switch, so stretches of windows can be folded in several threads at once.
 #ifndef HELIXFOLD_HELIXFOLD_H
 #define HELIXFOLD_HELIXFOLD_H
 
@@ -90,16 +92,38 @@ struct Window {
   float energy;           // kcal/mol
 };
 
+// Window starts taken together by one fold: a stretch of starts folds only
+// the letters its windows cover (the stretch and the longest window beyond
+// it), so the memory of a multi-window fold follows the window length and
+// not the text. 4096 starts of 40-letter windows take about 4 MB.
+constexpr int kStretchStarts = 4096;
+
 // Folds every window of `text` with length from minLength (at least 1) to
-// min(maxLength, n), by increasing length and then start, each exactly as
-// Fold would fold it alone, ties included. Windows for which
-// `skip(start, length)` returns true are neither folded nor visited; `skip`
-// may be empty. The loop tables are computed once for the whole text, so
-// time and memory grow linearly with n. Does not touch the work arrays of
-// Fold.
+// min(maxLength, n), each exactly as Fold would fold it alone, ties
+// included. The window starts are taken in stretches of `stretchStarts`
+// (see kStretchStarts), stretch by stretch in text order; within a stretch
+// the windows come by increasing length and then start (a text of at most
+// `stretchStarts` letters is one stretch: by length, then start). Windows for
+// which `skip(start, length)` returns true are neither folded nor visited;
+// `skip` may be empty. The loop tables of a stretch are computed once for
+// all its windows, so time grows linearly with n and memory not at all.
+// Does not touch the work arrays of Fold.
 void FoldWindows(const std::string& text, int minLength, int maxLength,
                  const std::function<bool(int start, int length)>& skip,
-                 const std::function<void(const Window&)>& visit);
+                 const std::function<void(const Window&)>& visit,
+                 int stretchStarts = kStretchStarts);
+
+// The stretches of FoldWindows on a text of `textLength` letters.
+int CountWindowStretches(int textLength, int minLength, int maxLength,
+                         int stretchStarts = kStretchStarts);
+// The windows of stretch `stretch` alone (0 .. CountWindowStretches - 1),
+// as FoldWindows visits them. Each thread keeps work arrays of its own, reused
+// from call to call: several threads may fold stretches of the same text at
+// once, provided SetNoLonelyPairs is not called meanwhile.
+void FoldWindowStretch(const std::string& text, int stretch, int minLength, int maxLength,
+                       const std::function<bool(int start, int length)>& skip,
+                       const std::function<void(const Window&)>& visit,
+                       int stretchStarts = kStretchStarts);
 
 }  // namespace helixfold
 

@@ -1,0 +1,237 @@
+// Worker threads on the searches users run: the default search on 160 and
+// 1000 sequences of 300 letters and the exhaustive one ("-A") on 20 and 40,
+// each input with a planted stem-loop (fixed seeds), every job at --cpu 1
+// and at --cpu P (P: the processors this process may run on). Each job is a
+// child process: the benchmark prints its wall and user time, its peak
+// resident memory and a checksum of its results file, and the speed-up.
+// With --baseline, an older helixsieve (one thread, no --cpu) runs the same
+// jobs in the same session, for the speed-up against it. Then the fold of
+// every window (20 to 40 letters) of a 1,000,000-letter text in a child of
+// its own, for its peak memory, and the export of a 200,000-letter sequence.
+//
+// usage: bench_threads [--program HELIXSIEVE] [--baseline OLD_HELIXSIEVE]
+//                      [--workers P] [--only ROW]
+//   HELIXSIEVE defaults to ../src/helixsieve beside this program's directory;
+//   ROW (1 to 6) runs one row only.
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlantedInput.h"
+#include "RandomText.h"
+#include "WorkerPool.h"
+#include "helixfold/helixfold.h"
+
+namespace {
+
+struct Row {
+  const char* name;
+  unsigned seed;
+  int sequences;
+  int length;
+  std::vector<std::string> options;
+};
+
+struct Figures {
+  double wall = 0.0;
+  double user = 0.0;
+  long peakKiB = 0;
+  std::uint64_t checksum = 0;
+  bool ok = false;
+};
+
+std::string DefaultProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "helixsieve";
+  return (self.parent_path().parent_path() / "src" / "helixsieve").string();
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// FNV-1a, 64 bits: enough to tell two results files apart.
+std::uint64_t Checksum(const std::string& text) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+double Seconds(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }
+
+// Runs `arguments` in `dir` with standard output thrown away; `output` names
+// the file whose checksum is taken ("" for the results file of the child).
+Figures RunJob(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+               const std::string& output) {
+  Figures figures;
+  // A child must not inherit (and print again) what is still buffered.
+  std::fflush(stdout);
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) return figures;
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(child, &status, 0, &usage) != child) return figures;
+  figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  figures.user = Seconds(usage.ru_utime);
+  figures.peakKiB = usage.ru_maxrss;
+  const std::filesystem::path file =
+      dir / (output.empty() ? "results_" + std::to_string(child) + ".hxs" : output);
+  figures.checksum = Checksum(ReadAll(file));
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return figures;
+}
+
+void PrintFigures(const char* label, const Figures& figures) {
+  std::printf("  %-14s wall %8.2f s  user %8.2f s  peak %8ld KiB  checksum %016llx%s\n", label,
+              figures.wall, figures.user, figures.peakKiB,
+              static_cast<unsigned long long>(figures.checksum), figures.ok ? "" : "  FAILED");
+}
+
+// One job at --cpu 1, at --cpu P and, when given, by the baseline program.
+void RunRow(const std::filesystem::path& dir, const std::string& program,
+            const std::string& baseline, int workers, const std::string& input,
+            const std::vector<std::string>& options, const std::string& output) {
+  std::vector<std::string> arguments = {program, "-f", input};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  std::vector<std::string> one = arguments, many = arguments;
+  one.insert(one.end(), {"--cpu", "1"});
+  many.insert(many.end(), {"--cpu", std::to_string(workers)});
+  const Figures single = RunJob(dir, one, output);
+  const Figures parallel = RunJob(dir, many, output);
+  PrintFigures("--cpu 1", single);
+  const std::string label = "--cpu " + std::to_string(workers);
+  PrintFigures(label.c_str(), parallel);
+  std::printf("  speed-up --cpu %d against --cpu 1: %.2f%s\n", workers,
+              single.wall / parallel.wall,
+              single.checksum == parallel.checksum ? "" : "  (RESULTS DIFFER)");
+  if (baseline.empty()) return;
+  std::vector<std::string> old = arguments;
+  old[0] = baseline;
+  const Figures before = RunJob(dir, old, output);
+  PrintFigures("baseline", before);
+  std::printf("  speed-up against the baseline: --cpu 1 %.2f, --cpu %d %.2f%s\n",
+              before.wall / single.wall, workers, before.wall / parallel.wall,
+              before.checksum == single.checksum ? "" : "  (RESULTS DIFFER FROM THE BASELINE)");
+}
+
+// The fold of every window of a 1,000,000-letter text, in a child process so
+// that its peak memory is the fold's alone.
+void FoldLongText() {
+  constexpr int kLength = 1000000;
+  std::fflush(stdout);
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) return;
+  if (child == 0) {
+    const std::string text = RandomSequence(kLength, 20240611);
+    long windows = 0;
+    double energySum = 0.0;
+    helixfold::SetNoLonelyPairs(true);
+    helixfold::FoldWindows(text, 20, 40, nullptr, [&](const helixfold::Window& window) {
+      ++windows;
+      energySum += window.energy;
+    });
+    std::printf("  %ld windows, energy sum %.2f\n", windows, energySum);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(child, &status, 0, &usage) != child) return;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("  wall %.2f s  peak %ld KiB (%.1f MB)%s\n", wall, usage.ru_maxrss,
+              usage.ru_maxrss / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  FAILED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = DefaultProgram();
+  std::string baseline;
+  int workers = WorkerPool::CountUsableProcessors();
+  int only = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--program") == 0) program = argv[i + 1];
+    else if (std::strcmp(argv[i], "--baseline") == 0) baseline = argv[i + 1];
+    else if (std::strcmp(argv[i], "--workers") == 0) workers = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--only") == 0) only = std::atoi(argv[i + 1]);
+  }
+  program = std::filesystem::absolute(program).string();
+  if (!baseline.empty()) baseline = std::filesystem::absolute(baseline).string();
+
+  char pattern[] = "/tmp/bench_threads-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::filesystem::path dir = pattern;
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("P = %d (processors of this process's affinity mask); load average %.2f\n",
+              workers, load[0]);
+
+  const Row kRows[] = {
+      {"160 sequences x 300 letters, default search", 160, 160, 300, {}},
+      {"1000 sequences x 300 letters, default search", 1000, 1000, 300, {}},
+      {"20 sequences x 300 letters, -A", 20, 20, 300, {"-A"}},
+      {"40 sequences x 300 letters, -A", 40, 40, 300, {"-A"}},
+  };
+  int number = 0;
+  for (const Row& row : kRows) {
+    if (++number != only && only != 0) continue;
+    const std::string input = "planted" + std::to_string(row.sequences) + "x300.fa";
+    std::ofstream(dir / input, std::ios::binary)
+        << planted::InputText(planted::Generate(row.seed, row.sequences, row.length, false));
+    std::printf("%d. %s (seed %u)\n", number, row.name, row.seed);
+    std::fflush(stdout);
+    RunRow(dir, program, baseline, workers, input, row.options, "");
+    std::fflush(stdout);
+  }
+  if (only == 0 || only == 5) {
+    std::printf("5. fold of every window (20 to 40 letters) of a 1,000,000-letter text\n");
+    std::fflush(stdout);
+    FoldLongText();
+  }
+  if (only == 0 || only == 6) {
+    std::printf("6. export (-o) of the candidates of a 200,000-letter sequence\n");
+    std::fflush(stdout);
+    std::ofstream(dir / "long200k.fa", std::ios::binary)
+        << ">long\n" << RandomSequence(200000, 200000) << "\n";
+    RunRow(dir, program, baseline, workers, "long200k.fa", {"-o", "regions.txt"}, "regions.txt");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return 0;
+}

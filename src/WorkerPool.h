@@ -1,0 +1,61 @@
+// The worker threads of a run: independent pieces of one step (the
+// candidate regions of a sequence stretch, the alignments of a best profile
+// against a batch of regions) are handed out to the workers, and every piece
+// writes its result into its own slot, so the caller reads the results in
+// input order and the output never depends on which worker finished first.
+#ifndef HELIXSIEVE_WORKERPOOL_H
+#define HELIXSIEVE_WORKERPOOL_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class WorkerPool {
+ public:
+  // A pool of `workers` workers (at least 1): the calling thread is one of
+  // them, so one worker starts no thread at all.
+  explicit WorkerPool(int workers);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int CountWorkers() const { return static_cast<int>(_threads.size()) + 1; }
+
+  // Calls task(piece, worker) for every piece in [0, count), each once, with
+  // worker in [0, CountWorkers()) naming the worker that runs it (for its
+  // scratch); returns when all have run. A piece that throws stops the
+  // handing out of further pieces, and the exception of the lowest failing
+  // piece is rethrown here once every worker has stopped.
+  void Run(std::size_t count, const std::function<void(std::size_t piece, int worker)>& task);
+
+  // The processors this process may run on (its affinity mask), at least 1.
+  static int CountUsableProcessors();
+
+ private:
+  void Work(int worker);
+  // Takes pieces until none is left; records the lowest failing piece's
+  // exception.
+  void TakePieces(int worker);
+
+  std::vector<std::thread> _threads;
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  std::condition_variable _done;
+  // The current job: pieces [0, _count), the next to hand out, how many
+  // handed out have finished; _generation tells a sleeping worker that a
+  // new job came.
+  const std::function<void(std::size_t, int)>* _task = nullptr;
+  std::size_t _count = 0;
+  std::size_t _next = 0;
+  std::size_t _finished = 0;
+  unsigned long _generation = 0;
+  bool _stopping = false;
+  std::exception_ptr _failure;
+  std::size_t _failedPiece = 0;
+};
+
+#endif
