@@ -1,0 +1,285 @@
+// The page of a run: names from the input shown as text, never as markup;
+// every motif drawn inside its drawing without overlapping letters; nothing
+// that a browser would fetch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "HtmlWriter.h"
+#include "StructureLayout.h"
+#include "test_front_support.h"
+#include "test_html_support.h"
+
+namespace {
+
+using html_test::AlignedRow;
+using html_test::Drawing;
+using html_test::DrawingsOf;
+using html_test::LettersFor;
+using html_test::MakeFindings;
+using html_test::MakeMotif;
+using html_test::Matches;
+
+std::string PageOf(const RunFindings& findings) {
+  front_test::ScratchDir dir;
+  const std::string path = dir / "page.html";
+  HtmlWriter writer(path);
+  writer.Write(findings);
+  return front_test::ReadFile(path);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A motif of two regions over `structure`, fully conserved.
+Motif ConservedMotif(const std::string& structure) {
+  const std::string letters = LettersFor(structure);
+  return MakeMotif(structure, {{"first", letters, structure, 11}, {"second", letters, structure, 21}});
+}
+
+TEST(HtmlWriterNames, MarkupQuotesAmpersandsAndBytesShownAsText) {
+  const std::vector<std::string> names = {
+      "<script>alert(1)</script>", "x\" onmouseover=\"alert(2)", "R&D 'quoted'",
+      "caf\xE9 \xC3\xA9t\xC3\xA9 \x01\x7F", "<img src=http://example.org/x.png>"};
+  std::vector<AlignedRow> rows;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    rows.push_back({names[k], "GGGAAACCC", "(((...)))", 5 + static_cast<int>(k)});
+  }
+  RunFindings findings = MakeFindings({MakeMotif("(((...)))", rows)}, names);
+  findings.inputName = "<in>&.fa";
+  findings.settings.push_back({"note <b>", "\"value\" & 'more'"});
+  const std::string page = PageOf(findings);
+
+  for (char byte : page) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << static_cast<int>(c);
+  }
+  const std::string lower = Lower(page);
+  EXPECT_EQ(lower.find("<script"), std::string::npos);
+  EXPECT_EQ(lower.find("<img"), std::string::npos);
+  EXPECT_EQ(page.find("onmouseover=\""), std::string::npos);
+  EXPECT_EQ(page.find("<b>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find("x&quot; onmouseover=&quot;alert(2)"), std::string::npos);
+  EXPECT_NE(page.find("R&amp;D &#39;quoted&#39;"), std::string::npos);
+  EXPECT_NE(page.find("caf\\xE9 &#xE9;t&#xE9; \\x01\\x7F"), std::string::npos);
+  EXPECT_NE(page.find("&lt;in&gt;&amp;.fa"), std::string::npos);
+  EXPECT_NE(page.find("&quot;value&quot; &amp; &#39;more&#39;"), std::string::npos);
+}
+
+TEST(HtmlWriterPage, SelfContainedNothingToFetchNoScript) {
+  Motif motif = ConservedMotif("((((....))))");
+  motif.refined.push_back(ConservedMotif("(((((....)))))"));
+  const std::string page = PageOf(MakeFindings({motif}, {"first", "second"}));
+  const std::string lower = Lower(page);
+  EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src &#39;none&#39;;"),
+            std::string::npos);
+  for (const char* reference : {"<script", "<link", "<iframe", "<object", "<embed", "<img", "<image",
+                                "<use", "src=", "url(", "@import", "javascript:", "https:"}) {
+    EXPECT_EQ(lower.find(reference), std::string::npos) << reference;
+  }
+  // The only http: is the SVG namespace, which names and fetches nothing.
+  std::string rest = lower;
+  for (std::size_t at; (at = rest.find("http://www.w3.org/2000/svg")) != std::string::npos;) {
+    rest.erase(at, 26);
+  }
+  EXPECT_EQ(rest.find("http:"), std::string::npos);
+  // Links only within the page.
+  const std::regex href("href=\"([^\"]*)\"");
+  for (std::sregex_iterator it(page.begin(), page.end(), href), end; it != end; ++it) {
+    EXPECT_EQ((*it)[1].str().rfind("#motif-", 0), 0u) << (*it)[1].str();
+  }
+}
+
+TEST(HtmlWriterPage, ShowsSignificanceRefinementCoordinatesAndSettings) {
+  Motif motif = ConservedMotif("((((....))))");
+  motif.significance.present = true;
+  motif.significance.minLength = 20;
+  motif.significance.maxLength = 30;
+  motif.significance.z = 4.25;
+  motif.significance.empiricalP = 0.002;
+  motif.significance.fitted = true;
+  motif.significance.fittedP = 1.5e-5;
+  motif.significance.adjustedP = 4.5e-5;
+  Motif refined = ConservedMotif("(((((....)))))");
+  refined.isRefined = true;
+  refined.covariation = "(............)";
+  motif.refined.push_back(refined);
+  Motif plain = ConservedMotif(".(((...))).");
+  plain.rank = 2;
+  const std::string page = PageOf(MakeFindings({motif, plain}, {"first", "second", "third"}));
+
+  EXPECT_NE(page.find("Length range 20-30 nt: z = 4.25, empirical p = 0.002, fitted p = 1.5e-05"),
+            std::string::npos);
+  EXPECT_EQ(page.find("Length range", page.find("Length range") + 1), std::string::npos);
+  EXPECT_NE(page.find("unrefined: score 3.1416, 2 regions, 12 columns"), std::string::npos);
+  EXPECT_NE(page.find("refined: score 3.1416, 2 regions, 14 columns"), std::string::npos);
+  // The refined form's one covarying pair: a marked rung and a marked arc.
+  ASSERT_EQ(DrawingsOf(page, "structure").size(), 3u);
+  EXPECT_EQ(DrawingsOf(page, "structure")[0].markup.find("covary"), std::string::npos);
+  EXPECT_EQ(Matches(DrawingsOf(page, "structure")[1].markup, "class=\"pair covary\"").size(), 1u);
+  EXPECT_EQ(Matches(DrawingsOf(page, "logo")[1].markup, "class=\"arc covary\"").size(), 1u);
+  EXPECT_NE(page.find("covarying pairs"), std::string::npos);
+  // Coordinates on the map, 1-based inclusive; the third sequence has none.
+  const std::vector<Drawing> maps = DrawingsOf(page, "map");
+  ASSERT_EQ(maps.size(), 3u);
+  EXPECT_NE(maps[0].markup.find(">11-22<"), std::string::npos);
+  EXPECT_NE(maps[0].markup.find(">21-32<"), std::string::npos);
+  EXPECT_EQ(Matches(maps[0].markup, "class=\"region\"").size(), 2u);
+  EXPECT_EQ(Matches(maps[0].markup, "class=\"track\"").size(), 3u);
+  EXPECT_NE(page.find("<dt>minimum length</dt><dd>20</dd>"), std::string::npos);
+  EXPECT_NE(page.find("-7.25"), std::string::npos);
+  EXPECT_NE(page.find("0.5000"), std::string::npos);
+}
+
+TEST(HtmlWriterPage, RunWithoutMotifsSaysSo) {
+  const std::string page = PageOf(MakeFindings({}, {"first"}));
+  EXPECT_NE(page.find("No motif was found in this run."), std::string::npos);
+  EXPECT_TRUE(DrawingsOf(page, "structure").empty());
+}
+
+TEST(HtmlWriterPage, UnwritablePathIsAnOutputErrorNamingIt) {
+  front_test::ScratchDir dir;
+  const std::string path = dir / "missing-folder/page.html";
+  try {
+    HtmlWriter writer(path);
+    FAIL() << "opened " << path;
+  } catch (const MotifWriter::OutputError& error) {
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
+  }
+}
+
+std::string Branched200() {
+  std::string s(200, '.');
+  for (int k = 0; k < 30; ++k) s[k] = '(', s[199 - k] = ')';
+  for (int k = 40; k < 60; ++k) s[k] = '(', s[159 - (k - 40)] = ')';
+  for (int k = 70; k < 80; ++k) s[k] = '(', s[100 + (79 - k)] = ')';
+  for (int k = 110; k < 118; ++k) s[k] = '(', s[139 - (k - 110)] = ')';
+  return s;
+}
+
+struct ShapeCase {
+  const char* what;
+  std::string structure;
+};
+
+// Each drawing measured as drawn: letter discs inside the viewBox and apart,
+// logo letters inside it and never on top of one another.
+TEST(HtmlWriterDrawings, EveryShapeInsideItsDrawingWithoutOverlap) {
+  const ShapeCase cases[] = {
+      {"one column", "."},
+      {"one pair", "()"},
+      {"200 columns", Branched200()},
+      {"200 columns without pairs", std::string(200, '.')},
+      {"no pairs", std::string(30, '.')},
+      {"every column paired", "((((((((((()))))))))))"},
+      {"every column paired, side by side", "()()()(())((()))"},
+      {"stem-loop with tails", ".....(((((.(((((......)))))))))).........."},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string page = PageOf(MakeFindings({ConservedMotif(c.structure)}, {"first", "second"}));
+
+    const std::vector<Drawing> structures = DrawingsOf(page, "structure");
+    ASSERT_EQ(structures.size(), 1u);
+    const Drawing& structure = structures[0];
+    const auto discs = Matches(structure.markup,
+                               "<circle class=\"nt\" cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\" r=\"([0-9.]+)\"");
+    ASSERT_EQ(discs.size(), c.structure.size());
+    double closest = 1e9;
+    for (std::size_t a = 0; a < discs.size(); ++a) {
+      const double r = discs[a][2];
+      EXPECT_GE(discs[a][0] - r, 0.0);
+      EXPECT_GE(discs[a][1] - r, 0.0);
+      EXPECT_LE(discs[a][0] + r, structure.width);
+      EXPECT_LE(discs[a][1] + r, structure.height);
+      for (std::size_t b = a + 1; b < discs.size(); ++b) {
+        closest = std::min(closest, std::hypot(discs[a][0] - discs[b][0], discs[a][1] - discs[b][1]));
+      }
+    }
+    if (discs.size() > 1) {
+      EXPECT_GE(closest, 2.0 * HtmlWriter::kPositionRadius);
+    }
+    // The labels (numbers, 5' and 3') inside the drawing too.
+    for (const auto& label : Matches(structure.markup,
+                                     "<text class=\"(?:number|end)\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"")) {
+      EXPECT_GE(label[0], 0.0);
+      EXPECT_GE(label[1], 0.0);
+      EXPECT_LE(label[0], structure.width);
+      EXPECT_LE(label[1], structure.height);
+    }
+
+    const std::vector<Drawing> logos = DrawingsOf(page, "logo");
+    ASSERT_EQ(logos.size(), 1u);
+    const Drawing& logo = logos[0];
+    EXPECT_LE(logo.width, HtmlWriter::kLogoColumnsPerRow * HtmlWriter::kLogoColumnWidth + 60.0);
+    const auto glyphs = Matches(
+        logo.markup, "transform=\"translate\\(([-0-9.]+),([-0-9.]+)\\) scale\\(([0-9.]+),([0-9.]+)\\)\"");
+    // Fully conserved: one letter per column, two bits high.
+    ASSERT_EQ(glyphs.size(), c.structure.size());
+    for (std::size_t a = 0; a < glyphs.size(); ++a) {
+      const auto& g = glyphs[a];
+      EXPECT_NEAR(g[3], 2.0 * HtmlWriter::kLogoBitHeight, 0.01);
+      EXPECT_GE(g[0], 0.0);
+      EXPECT_GE(g[1], 0.0);
+      EXPECT_LE(g[0] + g[2], logo.width);
+      EXPECT_LE(g[1] + g[3], logo.height);
+      for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
+        const auto& h = glyphs[b];
+        const bool apart = g[0] + g[2] <= h[0] || h[0] + h[2] <= g[0] || g[1] + g[3] <= h[1] ||
+                           h[1] + h[3] <= g[1];
+        EXPECT_TRUE(apart) << "letters " << a << " and " << b;
+      }
+    }
+    // Arcs stay below the top of their row: their highest point inside.
+    for (const auto& arc : Matches(logo.markup, "class=\"arc[^\"]*\" d=\"M([0-9.]+),([0-9.]+)A([0-9.]+),([0-9.]+) ")) {
+      EXPECT_GE(arc[1] - arc[3], 0.0);
+    }
+
+    const std::vector<Drawing> maps = DrawingsOf(page, "map");
+    ASSERT_EQ(maps.size(), 1u);
+    for (const auto& box : Matches(maps[0].markup,
+                                   "<rect class=\"(?:track|region)\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" "
+                                   "width=\"([0-9.]+)\" height=\"([0-9.]+)\"")) {
+      EXPECT_LE(box[0] + box[2], maps[0].width + 1e-6);
+      EXPECT_LE(box[1] + box[3], maps[0].height + 1e-6);
+    }
+  }
+}
+
+// Mixed columns: each letter's share stacked, paired and unpaired apart,
+// no two pieces overlapping.
+TEST(HtmlWriterDrawings, LogoStacksPairedAndUnpairedSharesApart) {
+  const Motif motif = MakeMotif("(((...)))", {{"a", "GGGAAACCC", "(((...)))", 1},
+                                              {"b", "GAGAC-CTC", "(((...)))", 1},
+                                              {"c", "AGGUAACCU", ".((...)).", 1},
+                                              {"d", "GGCAGACCC", "(((...)))", 1}});
+  const std::string page = PageOf(MakeFindings({motif}, {"a", "b", "c", "d"}));
+  const Drawing logo = DrawingsOf(page, "logo").at(0);
+  const auto glyphs = Matches(
+      logo.markup, "class=\"(glyph|glyph unpaired)\"[^>]*transform=\"translate\\(([-0-9.]+),([-0-9.]+)\\) "
+                   "scale\\(([0-9.]+),([0-9.]+)\\)\"");
+  EXPECT_GT(glyphs.size(), 9u);
+  EXPECT_NE(logo.markup.find("class=\"glyph unpaired\""), std::string::npos);
+  for (std::size_t a = 0; a < glyphs.size(); ++a) {
+    const auto& g = glyphs[a];
+    for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
+      const auto& h = glyphs[b];
+      const bool apart = g[1] + g[3] <= h[1] + 1e-6 || h[1] + h[3] <= g[1] + 1e-6 ||
+                         g[2] + g[4] <= h[2] + 0.02 || h[2] + h[4] <= g[2] + 0.02;
+      EXPECT_TRUE(apart) << "pieces " << a << " and " << b;
+    }
+  }
+  // Column 1 holds G paired 3/4 and A unpaired 1/4: two pieces.
+  EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(),
+                          [&](const std::vector<double>& g) { return std::fabs(g[1] - glyphs[0][1]) < 1e-6; }),
+            2);
+}
+
+}  // namespace
