@@ -223,7 +223,7 @@ std::string StructureDrawing(const Motif& motif, const std::vector<Column>& colu
   const std::vector<bool> covarying = CovaryingOf(motif, partners);
   const double scale = HtmlWriter::kStructureScale;
   // Room for numbers and the 5' and 3' marks outside the outermost discs.
-  const double margin = 1.7 * scale;
+  const double margin = 2.0 * scale;
   const double width = layout.GetWidth() * scale + 2.0 * margin;
   const double height = layout.GetHeight() * scale + 2.0 * margin;
   auto X = [&](std::size_t k) { return SvgWriter::Number(margin + points[k].x * scale); };
@@ -259,24 +259,50 @@ std::string StructureDrawing(const Motif& motif, const std::vector<Column>& colu
              std::string(1, letter));
     svg.Close();
   }
-  // Numbers every tenth column; the ends marked 5' and 3'.
-  const double offset = 1.1 * scale;
+  // Numbers every tenth column; the ends marked 5' and 3'. Each label takes
+  // the first place, turning away from its preferred direction and then
+  // stepping further out, that keeps clear of every disc and earlier label.
+  std::vector<StructureLayout::Point> placed;
   auto Mark = [&](std::size_t k, const std::string& text, const char* cssClass,
                   StructureLayout::Point direction) {
+    StructureLayout::Point best{points[k].x + direction.x * 1.1, points[k].y + direction.y * 1.1};
+    bool found = false;
+    for (double distance : {1.1, 1.5}) {
+      for (double degrees : {0.0, 30.0, -30.0, 60.0, -60.0, 90.0, -90.0, 135.0, -135.0, 180.0}) {
+        const double turn = degrees * 3.14159265358979323846 / 180.0;
+        const StructureLayout::Point candidate{
+            points[k].x + distance * (direction.x * std::cos(turn) - direction.y * std::sin(turn)),
+            points[k].y + distance * (direction.x * std::sin(turn) + direction.y * std::cos(turn))};
+        bool clear = true;
+        for (const auto& point : points) {
+          clear = clear && std::hypot(point.x - candidate.x, point.y - candidate.y) >= 0.85;
+        }
+        for (const auto& label : placed) {
+          clear = clear && std::hypot(label.x - candidate.x, label.y - candidate.y) >= 0.95;
+        }
+        if (clear) {
+          best = candidate;
+          found = true;
+          break;
+        }
+      }
+      if (found) break;
+    }
+    placed.push_back(best);
     svg.Text("text", {{"class", cssClass},
-                      {"x", SvgWriter::Number(margin + points[k].x * scale + direction.x * offset)},
-                      {"y", SvgWriter::Number(margin + points[k].y * scale + direction.y * offset)}},
+                      {"x", SvgWriter::Number(margin + best.x * scale)},
+                      {"y", SvgWriter::Number(margin + best.y * scale)}},
              text);
   };
-  for (std::size_t k = 9; k + 1 < points.size(); k += 10) {
-    Mark(k, Integer(static_cast<long>(k + 1)), "number", LabelDirection(layout, k));
-  }
   if (points.size() == 1) {
     Mark(0, "5'", "end", {-1.0, 0.0});
     Mark(0, "3'", "end", {1.0, 0.0});
   } else {
     Mark(0, "5'", "end", LabelDirection(layout, 0));
     Mark(points.size() - 1, "3'", "end", LabelDirection(layout, points.size() - 1));
+  }
+  for (std::size_t k = 9; k + 1 < points.size(); k += 10) {
+    Mark(k, Integer(static_cast<long>(k + 1)), "number", LabelDirection(layout, k));
   }
   return svg.Finish();
 }
@@ -652,7 +678,7 @@ void WriteSignificance(SvgWriter& html, const MotifSignificance& significance) {
 }
 
 void WriteConservationLegend(SvgWriter& html) {
-  SvgWriter svg(420, 34, "legend", "colour scale of conservation");
+  SvgWriter svg(420, 38, "legend", "colour scale of conservation");
   for (int k = 0; k < 20; ++k) {
     svg.Empty("rect", {{"x", SvgWriter::Number(40 + k * 8)}, {"y", "4"}, {"width", "8"},
                        {"height", "12"}, {"fill", ConservationColour((k + 0.5) / 10.0)}});
