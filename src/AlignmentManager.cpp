@@ -4,19 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "Alphabet.h"
+#include "InputFile.h"
 #include "LineReader.h"
+#include "MotifBuilder.h"
 #include "Profile.h"
 #include "Region.h"
+#include "ResultsFileWriter.h"
 #include "Sequence.h"
 #include "ViennaLib.h"
 
@@ -73,6 +74,7 @@ AlignmentManager::AlignmentManager(const std::string& inputFileName,
   _inputFileName = inputFileName;
   try {
     ParseFile(_inputFileName);
+    DescribeRun(parametersFileName);
   } catch (...) {
     // The half-built manager never becomes the instance; release what it holds.
     ReleaseContents();
@@ -104,11 +106,62 @@ int AlignmentManager::CountLoadedProfiles() const {
 // ---------------------------------------------------------------------------
 // Input loading
 
+namespace {
+
+// A quoted input line as the terminal should see it: bytes that are not
+// printable (control bytes, and bytes that are not part of well-formed
+// UTF-8 text) written as \xNN, so that a binary file given by mistake does
+// not send control bytes to the terminal. Tabs and text stay as they are.
+std::string PrintableLine(const std::string& line) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string shown;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c == '\t' || (c >= 0x20 && c < 0x7f)) {
+      shown += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence: its lead byte tells how many continuation bytes
+    // follow; overlong and surrogate forms are not text.
+    std::size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3
+                        : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    bool text = length > 0 && i + length <= line.size();
+    for (std::size_t k = 1; text && k < length; ++k)
+      text = (static_cast<unsigned char>(line[i + k]) & 0xc0) == 0x80;
+    if (text && length >= 3) {
+      const unsigned char second = static_cast<unsigned char>(line[i + 1]);
+      if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second >= 0xa0) ||
+          (c == 0xf0 && second < 0x90) || (c == 0xf4 && second >= 0x90))
+        text = false;
+    }
+    if (text) {
+      shown.append(line, i, length);
+      i += length;
+      continue;
+    }
+    shown += "\\x";
+    shown += kHex[c >> 4];
+    shown += kHex[c & 0xf];
+    ++i;
+  }
+  return shown;
+}
+
+}  // namespace
+
 void AlignmentManager::ParseFile(const std::string& path) {
-  std::ifstream stream(path);
-  if (!stream.is_open())
-    throw FileException("Could not find file '" + path +
-                        "'. Please check the path and try again.\n");
+  std::unique_ptr<InputFile> input;
+  try {
+    input = std::make_unique<InputFile>(path);
+  } catch (const InputFile::OpenError& error) {
+    if (error.IsMissing())
+      throw FileException("Could not find file '" + path +
+                          "'. Please check the path and try again.\n");
+    throw FileException(error.what());
+  }
+  std::istream& stream = input->GetStream();
   if (_verbose) std::cout << "Loading data...";
   for (;;) {
     const int c = LineReader::ReadChar(stream);
@@ -130,9 +183,12 @@ void AlignmentManager::ParseFile(const std::string& path) {
         rest += static_cast<char>(next);
       throw FileException(
           "The following item is of an unrecognised format. Please correct it and retry\n" +
-          std::string(1, static_cast<char>(c)) + rest);
+          PrintableLine(std::string(1, static_cast<char>(c)) + rest));
     }
   }
+  // A read that failed part way (an I/O error, corrupt or truncated
+  // compressed data) is an input error: what was read is not the input.
+  if (!input->GetProblem().empty()) throw FileException(input->GetProblem());
   if (_verbose) std::cout << " Done.\n";
 }
 
@@ -159,6 +215,7 @@ void AlignmentManager::AddRegionsToSequence(std::istream& stream) {
 // Searches
 
 void AlignmentManager::FindBestProfiles() {
+  ++_searchCount;
   if (_alignAll)
     PerformExhaustiveAlignment();
   else
@@ -193,6 +250,9 @@ void AlignmentManager::AlignmentPreflight() {
 
 void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& profiles) {
   DisplayResults(profiles, seed);
+  // The search's last report: what the output writers carry on.
+  std::vector<Motif> motifs = MotifBuilder::BuildMotifs(profiles, _searchCount);
+  for (Motif& motif : motifs) _findings.motifs.push_back(std::move(motif));
   // The list keeps its dangling entries; the caller discards it.
   std::for_each(profiles.begin(), profiles.end(), DeleteProfile());
   ViennaLib::GetSharedInstance()->FreeArrays();
@@ -567,65 +627,86 @@ void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profi
 // ---------------------------------------------------------------------------
 // Results report
 
+ResultsFileWriter AlignmentManager::GetResultsFile() const {
+  ResultsFileWriter::Settings settings;
+  settings.inputFileName = _inputFileName;
+  settings.alignAll = _alignAll;
+  settings.profileSize = _profileSize;
+  settings.maxProfiles = _maxProfiles;
+  settings.maxChildren = _maxChildren;
+  settings.minLength = _minLength;
+  settings.maxLength = _maxLength;
+  settings.energyThreshold = _energyThreshold;
+  settings.maxLengthDifference = _maxLengthDifference;
+  settings.randomOrder = _randomOrder;
+  settings.verbose = _verbose;
+  return ResultsFileWriter(settings);
+}
+
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
-  char fileName[64];
-  std::snprintf(fileName, sizeof fileName, "results_%d.hxs", static_cast<int>(getpid()));
-  std::ofstream file(fileName, std::ios::app);
-  if (!file) {
-    std::cout << "Results could not be saved to file. Printing on screen.\n";
-    WriteReport(profiles, seed, std::cout);
-    return;
-  }
-  // The report is written in full before the file is told saved: a write
-  // that fails (a full disk) must not be announced as saved, and the report
-  // then goes to the screen as when the file cannot be opened.
-  std::ostringstream report;
-  WriteReport(profiles, seed, report);
-  file << report.str();
-  file.flush();
-  if (file) {
-    std::cout << "Results have been saved to file '" << fileName << "'.\n";
-    return;
-  }
-  std::cout << "Results could not be saved to file. Printing on screen.\n" << report.str();
-  // As if printed here: the printout's format stays on the stream.
-  std::cout.flags(report.flags());
-  std::cout.precision(report.precision());
+  GetResultsFile().DisplayResults(profiles, seed);
 }
 
 void AlignmentManager::WriteReport(std::vector<Profile*>& profiles, long seed,
                                    std::ostream& out) const {
-  out << "ALIGNMENT RESULTS";
-  if (_alignAll) {
-    const unsigned known = profiles.empty() ? 0u : profiles[0]->CountKnownRegions();
-    out << " WITH " << known << " SEQUENCES";
-    if (_profileSize > 0) out << "\nGenerating profiles with " << _profileSize << " sequences";
-  }
-  out << "\n";
-  out << "Input file: " << _inputFileName << "\n";
-  out << "Number of profiles saved at each step: " << _maxProfiles << "\n";
-  out << "Max number of profiles originating from the same profile (or region): " << _maxChildren
-      << "\n";
-  out << "Region minimum length: " << _minLength << "\n";
-  out << "Region maximum length: " << _maxLength << "\n";
-  if (_energyThreshold == 1.0f) {
-    out << "Energy threshold: default\n";
-  } else {
-    out << "Energy threshold: " << _energyThreshold << "\n";
-  }
-  out << "Max difference in length between regions: " << _maxLengthDifference << "\n";
-  if (!_alignAll) {
-    out << "Random alignment: " << (_randomOrder ? "yes" : "no");
-    if (_randomOrder) out << " (Seed used: " << seed << ")";
-    out << "\n";
-  }
-  out << "\nBest profiles:\n";
-  unsigned rank = 1;
-  for (Profile* profile : profiles) {
-    out << "Profile " << rank++ << ". ";
-    profile->PrintProfile(true, true, true, _verbose, &out);
-    out << "\n";
-  }
+  GetResultsFile().WriteReport(profiles, seed, out);
+}
+
+// ---------------------------------------------------------------------------
+// Findings
+
+namespace {
+
+// The input's file name without folders, without a compression suffix and
+// then without its last extension: "data/ire.fa.gz" gives "ire".
+std::string FileStem(const std::string& path) {
+  if (path == "-") return "stdin";
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string compressed = ".gz";
+  if (name.size() > compressed.size() &&
+      name.compare(name.size() - compressed.size(), compressed.size(), compressed) == 0)
+    name.erase(name.size() - compressed.size());
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name.empty() ? "helixsieve" : name;
+}
+
+std::string Text(long value) { return std::to_string(value); }
+
+std::string Text(int value) { return std::to_string(value); }
+
+std::string Text(float value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+}  // namespace
+
+void AlignmentManager::DescribeRun(const std::string& parametersFileName) {
+  _findings.version = HELIXSIEVE_VERSION;
+  _findings.inputName = _inputFileName;
+  _findings.stem = FileStem(_inputFileName);
+  for (const Sequence* sequence : _sequences)
+    _findings.sequences.emplace_back(sequence->GetName(), sequence->GetLength());
+  std::string search = _alignAll ? "exhaustive (-A)" : "progressive";
+  if (_alignAll && _profileSize > 0) search += ", profiles of " + Text(_profileSize) + " regions";
+  const std::string none = "none";
+  _findings.settings = {
+      {"input file (-f)", _inputFileName},
+      {"scoring parameters file (-params)", parametersFileName.empty() ? none : parametersFileName},
+      {"search", search},
+      {"best profiles kept at each step (-P)", Text(_maxProfiles)},
+      {"profiles kept per parent profile or region (-p)", Text(_maxChildren)},
+      {"region minimum length (-l)", Text(_minLength)},
+      {"region maximum length (-L)", Text(_maxLength)},
+      {"energy threshold (-e)", _energyThreshold == 1.0f ? "default" : Text(_energyThreshold)},
+      {"hairpins (-H)", Text(_hairpins)},
+      {"interior loops at most (-I)", _maxInternalLoops < 0 ? "no limit" : Text(_maxInternalLoops)},
+      {"optimal structures only (-O)", _optimalOnly ? "yes" : "no"},
+      {"max length difference of aligned regions (-s)", Text(_maxLengthDifference)},
+      {"random order (-r)", _randomOrder ? "yes, seed " + Text(_seed) : "no"},
+  };
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Motif.h"
+
 class Alphabet;
+class ResultsFileWriter;
 class Profile;
 class Region;
 class Sequence;
@@ -61,6 +64,11 @@ class AlignmentManager {
   void DisplayRegions();
   void SaveRegions(const std::string& path) const;
 
+  // What the run's searches reported, for the output writers: every
+  // search's final best profiles as motifs (for "-A", those of its last
+  // report), with the run's settings. Filled as the searches end.
+  const RunFindings& GetFindings() const { return _findings; }
+
   int CountSequences() const;
   Sequence* GetSequenceAtIndex(int index) const;
   int CountLoadedProfiles() const;
@@ -93,7 +101,7 @@ class AlignmentManager {
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
 
   // Appends the report of `profiles` to results_<pid>.hxs (or standard
-  // output when the file cannot be opened).
+  // output when the file cannot be opened); see ResultsFileWriter.
   void DisplayResults(std::vector<Profile*>& profiles, long seed);
   // The report itself: the header of the run's settings, then every profile.
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
@@ -127,6 +135,9 @@ class AlignmentManager {
 
   void ProduceRegions(Sequence& sequence) const;
   void ReleaseContents();
+  ResultsFileWriter GetResultsFile() const;
+  // The findings' description of the run, filled once the input is loaded.
+  void DescribeRun(const std::string& parametersFileName);
 
   static AlignmentManager* _instance;
 
@@ -150,6 +161,9 @@ class AlignmentManager {
   bool _randomOrder;
   long _seed;
   bool _verbose;
+
+  RunFindings _findings;
+  int _searchCount = 0;  // searches started, numbering the findings' motifs
 };
 
 #endif

@@ -81,6 +81,26 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     }
     if (is("-i") && hasValue()) _iterations = std::atoi(takeValue());
     if (is("-v")) _verbose = true;
+    // Outputs for other tools. Their values are never options themselves,
+    // and a missing or unusable value ends the run before it starts.
+    if (is("--stockholm")) {
+      if (hasValue()) _stockholmFileName = takeValue();
+      if (_stockholmFileName.empty()) SetError("Option --stockholm needs a file name.");
+    }
+    if (is("--stockholm-top")) {
+      long top = 0;
+      if (hasValue() && GetBoundedValue(argv[i + 1], 1, 1000000, &top)) {
+        _stockholmTop = static_cast<int>(top);
+        ++i;
+      } else {
+        SetError("Option --stockholm-top needs a whole number from 1 to 1000000.");
+        if (hasValue()) ++i;
+      }
+    }
+    if (is("--tsv")) {
+      if (hasValue()) _tableFileName = takeValue();
+      if (_tableFileName.empty()) SetError("Option --tsv needs a file name.");
+    }
   }
   if (!lengthSet) {
     _minLength = DerivedLength(10, _hairpins);

@@ -51,6 +51,13 @@ class CommandLine {
   int _runMode = 0;
   int _iterations = 1;
 
+  // Outputs for other tools, written from the findings after all searches:
+  // Stockholm alignments (--stockholm, the best --stockholm-top profiles of
+  // each search) and a tab-separated table (--tsv). Empty: not written.
+  std::string _stockholmFileName;
+  int _stockholmTop = 1;
+  std::string _tableFileName;
+
  private:
   // Records the first problem only: it is the one the user meets first.
   void SetError(const std::string& message);

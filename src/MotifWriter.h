@@ -30,6 +30,9 @@ class MotifWriter {
   // OutputError when any byte could not be written.
   void Write(const RunFindings& findings);
   const std::string& GetPath() const { return _path; }
+  // What the file holds, for the message that tells it saved
+  // ("<description> saved to file '<path>'.").
+  virtual std::string GetDescription() const { return "Findings"; }
 
  protected:
   // The format itself: everything the file holds.

@@ -420,28 +420,16 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
     out << CountRegions() << " Sequences used (Known: " << CountKnownRegions()
         << " Unknown: " << CountLostRegions() << "):\n";
     const unsigned known = CountKnownRegions();
-    std::vector<float> fitness(known);
-    float sum = 0.0f;
-    for (unsigned i = 0; i < known; ++i) {
-      fitness[i] = CalcRegionFitness(*_regions[i]);
-      sum += fitness[i];
-    }
-    const float mean = sum / static_cast<float>(known);
-    float squares = 0.0f;
-    for (unsigned i = 0; i < known; ++i) {
-      const float difference = fitness[i] - mean;
-      squares += difference * difference;
-    }
-    const float variance = squares / static_cast<float>(known);
+    float mean = 0.0f;
+    const std::vector<float> fitness = CalcReportedFitness(&mean);
     for (unsigned i = 0; i < known; ++i) {
       const Region& region = *_regions[i];
-      const float difference = fitness[i] - mean;
       out << '>' << region.GetParent()->GetName() << '\n';
       out << region.GetSequence() << '\n';
       out << region.GetStructure() << " (E: ";
       WriteValue(out, region.GetEnergy());
       out << " Fitness: ";
-      WriteValue(out, difference * difference / variance * difference);
+      WriteValue(out, fitness[i]);
       out << ")\n";
       if (withAlignedStrings) out << _alignedStrings[i] << '\n';
     }
@@ -449,6 +437,28 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
     WriteValue(out, mean);
     out << '\n';
   }
+}
+
+std::vector<float> Profile::CalcReportedFitness(float* mean) const {
+  const unsigned known = CountKnownRegions();
+  std::vector<float> fitness(known);
+  float sum = 0.0f;
+  for (unsigned i = 0; i < known; ++i) {
+    fitness[i] = CalcRegionFitness(*_regions[i]);
+    sum += fitness[i];
+  }
+  *mean = sum / static_cast<float>(known);
+  float squares = 0.0f;
+  for (unsigned i = 0; i < known; ++i) {
+    const float difference = fitness[i] - *mean;
+    squares += difference * difference;
+  }
+  const float variance = squares / static_cast<float>(known);
+  for (float& value : fitness) {
+    const float difference = value - *mean;
+    value = difference * difference / variance * difference;
+  }
+  return fitness;
 }
 
 void Profile::PrintFrequencies() const { WriteTable(std::cout, nullptr); }

@@ -74,6 +74,10 @@ class Profile {
   void CalcScore(bool reset);
   float CalcRegionFitness(const Region& region) const;
   float CalcPairRegionFitness(const Region& first, const Region& second) const;
+  // Each known region's fitness as the report prints it: centred on the
+  // mean fitness (written to `mean`) and taken as d^3 / variance, so that
+  // outliers stand out; not-a-number when all regions fit alike.
+  std::vector<float> CalcReportedFitness(float* mean) const;
 
   // Printout; a null stream means standard output. The format state the
   // printout sets stays on the stream.

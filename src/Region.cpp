@@ -14,11 +14,23 @@ Region::Region(std::string letters, std::string structure, float energy, Sequenc
     : _letters(std::move(letters)),
       _structure(std::move(structure)),
       _energy(energy),
-      _parent(&parent) {
+      _parent(&parent),
+      _start(LocateLetters(parent.GetLetters(), _letters)) {
   LowercaseUnpairedLetters();
 }
 
-Region::Region(std::istream& stream, Sequence& parent) : _energy(0.0f), _parent(&parent) {
+Region::Region(std::string letters, std::string structure, float energy, Sequence& parent,
+               int start)
+    : _letters(std::move(letters)),
+      _structure(std::move(structure)),
+      _energy(energy),
+      _parent(&parent),
+      _start(start) {
+  LowercaseUnpairedLetters();
+}
+
+Region::Region(std::istream& stream, Sequence& parent)
+    : _energy(0.0f), _parent(&parent), _start(kUnknownStart) {
   // A region takes two lines: its letters, then its structure.
   std::string line;
   while (_structure.empty() && parent.IsValidInput(stream)) {
@@ -35,6 +47,7 @@ Region::Region(std::istream& stream, Sequence& parent) : _energy(0.0f), _parent(
   if (!Alphabet::GetSharedInstance()->SequenceIsCorrect(_letters))
     throw LettersNotInAlphabetException();
   _energy = ViennaLib::GetSharedInstance()->CalcEnergy(_letters, _structure);
+  _start = LocateLetters(parent.GetLetters(), _letters);
   LowercaseUnpairedLetters();
 }
 
@@ -51,6 +64,20 @@ char Region::operator[](int index) const { return _letters[index]; }
 const std::string& Region::GetStructure() const { return _structure; }
 
 float Region::GetEnergy() const { return _energy; }
+
+int Region::GetStart() const { return _start; }
+
+int Region::LocateLetters(const std::string& sequenceLetters, const std::string& letters) {
+  if (letters.empty()) return kUnknownStart;
+  std::string haystack = sequenceLetters;
+  std::string needle = letters;
+  for (std::string* text : {&haystack, &needle}) {
+    Sequence::UpperCaseLetters(*text);
+    Sequence::ConvertLettersToDNA(*text);
+  }
+  const std::size_t found = haystack.find(needle);
+  return found == std::string::npos ? kUnknownStart : static_cast<int>(found);
+}
 
 bool Region::HasOptimalStructure() const {
   std::vector<char> folded(_letters.size() + 1);

@@ -15,9 +15,16 @@ class Region {
   // Thrown by the hand-picked region reader for a letter outside the alphabet.
   class LettersNotInAlphabetException {};
 
-  // Letters, structure of the same length, energy in kcal/mol, owner.
+  // Marks a region whose letters occur nowhere in its sequence.
+  static constexpr int kUnknownStart = -1;
+
+  // Letters, structure of the same length, energy in kcal/mol, owner; the
+  // region lies where its letters first occur in the owner.
   Region(std::string letters, std::string structure, float energy, Sequence& parent);
-  // Reads one hand-picked region (a letter line, then a structure line).
+  // A candidate window: the same, lying at `start` (0-based) of the owner.
+  Region(std::string letters, std::string structure, float energy, Sequence& parent, int start);
+  // Reads one hand-picked region (a letter line, then a structure line); it
+  // lies where its letters first occur in the owner.
   Region(std::istream& stream, Sequence& parent);
   ~Region();
   Region(const Region&) = delete;
@@ -30,6 +37,15 @@ class Region {
   char operator[](int index) const;
   const std::string& GetStructure() const;
   float GetEnergy() const;
+  // Where the region lies in its sequence: 0-based offset of its first
+  // letter, or kUnknownStart.
+  int GetStart() const;
+  bool HasPosition() const { return _start != kUnknownStart; }
+
+  // 0-based offset of the first occurrence of `letters` in `sequenceLetters`,
+  // case ignored and U read as T on both sides; kUnknownStart when there is
+  // none (an empty `letters` included).
+  static int LocateLetters(const std::string& sequenceLetters, const std::string& letters);
 
   // True when the structure is the minimum free energy fold of the letters.
   bool HasOptimalStructure() const;
@@ -44,6 +60,7 @@ class Region {
   std::string _structure;
   float _energy;
   Sequence* _parent;
+  int _start;
 };
 
 #endif

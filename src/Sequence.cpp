@@ -146,7 +146,8 @@ void Sequence::ExamineWindow(int start, int length, const char* structure, float
     delete[] coarse;
   }
   if (kept)
-    _regions.push_back(new Region(_letters.substr(start, length), structure, energy, *this));
+    _regions.push_back(
+        new Region(_letters.substr(start, length), structure, energy, *this, start));
   else
     ++_rejectedRegions;
 }

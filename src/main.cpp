@@ -1,10 +1,48 @@
 // helixsieve command line: reads the options, prints the help text, loads the
 // input and runs one job (profile search, region listing or region export).
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include "AlignmentManager.h"
 #include "CommandLine.h"
+#include "MotifWriter.h"
+#include "StockholmWriter.h"
+#include "TableWriter.h"
 #include "ViennaLib.h"
+
+namespace {
+
+// The output files of the findings that the options ask for, opened now so
+// that a path that cannot be written ends the run before the search. A new
+// format is one more line here.
+std::vector<std::unique_ptr<MotifWriter>> OpenWriters(const CommandLine& options) {
+  std::vector<std::unique_ptr<MotifWriter>> writers;
+  if (!options._stockholmFileName.empty())
+    writers.push_back(
+        std::make_unique<StockholmWriter>(options._stockholmFileName, options._stockholmTop));
+  if (!options._tableFileName.empty())
+    writers.push_back(std::make_unique<TableWriter>(options._tableFileName));
+  return writers;
+}
+
+// Writes every file from the findings; false when any could not be written.
+bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
+                   const RunFindings& findings) {
+  bool written = true;
+  for (std::unique_ptr<MotifWriter>& writer : writers) {
+    try {
+      writer->Write(findings);
+      std::cout << writer->GetDescription() << " saved to file '" << writer->GetPath() << "'.\n";
+    } catch (const MotifWriter::OutputError& error) {
+      std::cerr << error.what() << "\n";
+      written = false;
+    }
+  }
+  return written;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true);
@@ -18,6 +56,7 @@ int main(int argc, char** argv) {
     CommandLine::PrintHelp();
     return 0;
   }
+  int status = 0;
   try {
     AlignmentManager* manager = AlignmentManager::CreateAlignmentManager(
         options._inputFileName, options._parametersFileName, options._maxProfiles,
@@ -28,10 +67,18 @@ int main(int argc, char** argv) {
     if (!options._exportFileName.empty()) {
       manager->SaveRegions(options._exportFileName);
     } else if (options._runMode == 0) {
+      std::vector<std::unique_ptr<MotifWriter>> writers;
+      try {
+        writers = OpenWriters(options);
+      } catch (const MotifWriter::OutputError& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+      }
       for (int j = 1; j <= options._iterations; ++j) {
         if (options._iterations > 1) std::cout << "\nITERATION " << j << "\n";
         manager->FindBestProfiles();
       }
+      if (!WriteFindings(writers, manager->GetFindings())) status = 1;
     } else if (options._runMode == 1) {
       manager->DisplayRegions();
     }
@@ -48,5 +95,5 @@ int main(int argc, char** argv) {
     std::cout << "Unexpected error.\n";
     return 1;
   }
-  return 0;
+  return status;
 }

@@ -4,8 +4,9 @@
 # every fuzz target for about a minute (tools/fuzz.sh) when clang with
 # libFuzzer is at hand; a fuzz finding fails the run.
 # On a fresh Debian machine it first installs what the build needs
-# (GoogleTest; clang and its libFuzzer runtime; Chromium for the page test),
-# with apt-get when run as root or through sudo.
+# (GoogleTest, zlib; Infernal, whose cmbuild a test runs on the Stockholm
+# output; clang and its libFuzzer runtime; Chromium for the page test), with
+# apt-get when run as root or through sudo.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -29,8 +30,14 @@ fuzz_compiler() {
 
 need_packages=""
 [ -f /usr/include/gtest/gtest.h ] || need_packages="$need_packages libgtest-dev"
+[ -f /usr/include/zlib.h ] || need_packages="$need_packages zlib1g-dev"
 command -v cmake >/dev/null 2>&1 || need_packages="$need_packages cmake"
 command -v c++ >/dev/null 2>&1 || need_packages="$need_packages g++"
+# Optional: Infernal (the cmbuild test reports itself skipped without it).
+if ! command -v cmbuild >/dev/null 2>&1 &&
+  { [ "$(id -u)" = 0 ] || command -v sudo >/dev/null 2>&1; }; then
+  need_packages="$need_packages infernal"
+fi
 # Optional: clang for the fuzz targets (Debian bookworm: clang 14, whose
 # libFuzzer and sanitizer runtimes come in a package of their own), installed
 # only where packages can be installed.

@@ -1,0 +1,80 @@
+// The results report: header, profile blocks, and the screen fallback.
+#include "ResultsFileWriter.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "Profile.h"
+
+ResultsFileWriter::ResultsFileWriter(const Settings& settings) : _settings(settings) {}
+
+std::string ResultsFileWriter::GetFileName() {
+  char fileName[64];
+  std::snprintf(fileName, sizeof fileName, "results_%d.hxs", static_cast<int>(getpid()));
+  return fileName;
+}
+
+void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long seed) const {
+  const std::string fileName = GetFileName();
+  std::ofstream file(fileName, std::ios::app);
+  if (!file) {
+    std::cout << "Results could not be saved to file. Printing on screen.\n";
+    WriteReport(profiles, seed, std::cout);
+    return;
+  }
+  // The report is written in full before the file is told saved: a write
+  // that fails (a full disk) must not be announced as saved, and the report
+  // then goes to the screen as when the file cannot be opened.
+  std::ostringstream report;
+  WriteReport(profiles, seed, report);
+  file << report.str();
+  file.flush();
+  if (file) {
+    std::cout << "Results have been saved to file '" << fileName << "'.\n";
+    return;
+  }
+  std::cout << "Results could not be saved to file. Printing on screen.\n" << report.str();
+  // As if printed here: the printout's format stays on the stream.
+  std::cout.flags(report.flags());
+  std::cout.precision(report.precision());
+}
+
+void ResultsFileWriter::WriteReport(std::vector<Profile*>& profiles, long seed,
+                                    std::ostream& out) const {
+  const Settings& s = _settings;
+  out << "ALIGNMENT RESULTS";
+  if (s.alignAll) {
+    const unsigned known = profiles.empty() ? 0u : profiles[0]->CountKnownRegions();
+    out << " WITH " << known << " SEQUENCES";
+    if (s.profileSize > 0) out << "\nGenerating profiles with " << s.profileSize << " sequences";
+  }
+  out << "\n";
+  out << "Input file: " << s.inputFileName << "\n";
+  out << "Number of profiles saved at each step: " << s.maxProfiles << "\n";
+  out << "Max number of profiles originating from the same profile (or region): "
+      << s.maxChildren << "\n";
+  out << "Region minimum length: " << s.minLength << "\n";
+  out << "Region maximum length: " << s.maxLength << "\n";
+  if (s.energyThreshold == 1.0f) {
+    out << "Energy threshold: default\n";
+  } else {
+    out << "Energy threshold: " << s.energyThreshold << "\n";
+  }
+  out << "Max difference in length between regions: " << s.maxLengthDifference << "\n";
+  if (!s.alignAll) {
+    out << "Random alignment: " << (s.randomOrder ? "yes" : "no");
+    if (s.randomOrder) out << " (Seed used: " << seed << ")";
+    out << "\n";
+  }
+  out << "\nBest profiles:\n";
+  unsigned rank = 1;
+  for (Profile* profile : profiles) {
+    out << "Profile " << rank++ << ". ";
+    profile->PrintProfile(true, true, true, s.verbose, &out);
+    out << "\n";
+  }
+}

@@ -1,0 +1,34 @@
+// Stockholm 1.0 alignments of a run's motifs, as Infernal's cmbuild reads
+// them: for every search the best profiles (--stockholm-top of them), each
+// one alignment with its rows, their own structures and the consensus
+// structure, closed by "//".
+#ifndef HELIXSIEVE_STOCKHOLMWRITER_H
+#define HELIXSIEVE_STOCKHOLMWRITER_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MotifWriter.h"
+
+class StockholmWriter : public MotifWriter {
+ public:
+  // Opens `path` (see MotifWriter); `perSearch` alignments at most per search.
+  StockholmWriter(const std::string& path, int perSearch);
+
+  // Row names of one alignment: the first word of each sequence's name and
+  // "/start-end" (just the word when the position is unknown). A name that
+  // an earlier row already holds gets "_2", "_3", ... on its word (the first
+  // suffix giving a free name): "seq7/112-146", "seq7_2/112-146". Characters
+  // that would break a Stockholm line are replaced (see the .cpp).
+  static std::vector<std::string> RowNames(const std::vector<MotifRow>& rows);
+  std::string GetDescription() const override { return "Stockholm alignments"; }
+
+ protected:
+  void WriteFindings(const RunFindings& findings, std::ostream& out) override;
+
+ private:
+  int _perSearch;
+};
+
+#endif
