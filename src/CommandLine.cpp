@@ -101,6 +101,10 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       if (hasValue()) _tableFileName = takeValue();
       if (_tableFileName.empty()) SetError("Option --tsv needs a file name.");
     }
+    if (is("--html")) {
+      if (hasValue()) _htmlFileName = takeValue();
+      if (_htmlFileName.empty()) SetError("Option --html needs a file name.");
+    }
   }
   if (!lengthSet) {
     _minLength = DerivedLength(10, _hairpins);

@@ -57,6 +57,9 @@ class CommandLine {
   std::string _stockholmFileName;
   int _stockholmTop = 1;
   std::string _tableFileName;
+  // The page to look at (--html): the motifs that the Stockholm file holds,
+  // drawn. Empty: not written.
+  std::string _htmlFileName;
 
  private:
   // Records the first problem only: it is the one the user meets first.

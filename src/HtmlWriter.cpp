@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -562,14 +563,14 @@ std::string MapDrawing(const RunFindings& findings, const Motif& motif, const st
 // --- the aligned regions ---------------------------------------------------
 
 std::string RowLabel(std::size_t index, const MotifRow& row) {
-  return "#" + Integer(static_cast<long>(index + 1)) + " " + Shorten(row.sequenceName, 18);
+  return "#" + Integer(static_cast<long>(index + 1)) + " " + Shorten(row.sequenceName, 28);
 }
 
 // The alignment in blocks of columns (a ruler, the consensus and, for a
 // refined form, its covariation marks, then each region's letters with its
 // own structure below), as a monospaced block.
 std::string AlignmentBlock(const Motif& motif) {
-  const std::size_t labelCells = 24;
+  const std::size_t labelCells = 34;
   const int count = static_cast<int>(motif.CountColumns());
   const int perBlock = HtmlWriter::kAlignmentColumnsPerBlock;
   const std::string consensus = ConsensusOf(motif);
@@ -813,9 +814,16 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
 
 }  // namespace
 
-HtmlWriter::HtmlWriter(const std::string& path) : MotifWriter(path) {}
+HtmlWriter::HtmlWriter(const std::string& path, int perSearch)
+    : MotifWriter(path), _perSearch(perSearch) {}
 
 void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
+  // The first motifs of each search, in the findings' order.
+  std::vector<const Motif*> shown;
+  std::map<int, int> shownOfSearch;
+  for (const Motif& motif : findings.motifs) {
+    if (shownOfSearch[motif.search]++ < _perSearch) shown.push_back(&motif);
+  }
   const std::string title = findings.tool + " motifs of " +
                             (findings.stem.empty() ? findings.inputName : findings.stem);
   SvgWriter html;
@@ -841,23 +849,24 @@ void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
             findings.tool + (findings.version.empty() ? "" : " " + findings.version) +
                 " on " + findings.inputName + ": " +
                 Integer(static_cast<long>(findings.sequences.size())) + " sequences, " +
-                Integer(static_cast<long>(findings.motifs.size())) + " motifs reported");
-  if (findings.motifs.empty()) {
+                Integer(static_cast<long>(shown.size())) +
+                (shown.size() == 1 ? " motif shown" : " motifs shown"));
+  if (shown.empty()) {
     html.Text("p", {{"class", "note"}}, "No motif was found in this run.");
   } else {
     html.Open("nav");
     html.Open("ol");
-    for (std::size_t m = 0; m < findings.motifs.size(); ++m) {
+    for (std::size_t m = 0; m < shown.size(); ++m) {
       html.Open("li");
       html.Text("a", {{"href", "#motif-" + Integer(static_cast<long>(m + 1))}},
-                MotifTitle(findings.motifs[m]) + " (" + FormFacts(findings.motifs[m]) + ")");
+                MotifTitle(*shown[m]) + " (" + FormFacts(*shown[m]) + ")");
       html.Close();
     }
     html.Close();
     html.Close();
   }
-  for (std::size_t m = 0; m < findings.motifs.size(); ++m) {
-    const Motif& motif = findings.motifs[m];
+  for (std::size_t m = 0; m < shown.size(); ++m) {
+    const Motif& motif = *shown[m];
     const std::string name = "motif " + Integer(static_cast<long>(m + 1));
     html.Markup("\n");
     html.Open("section", {{"class", "motif"}, {"id", "motif-" + Integer(static_cast<long>(m + 1))}});
@@ -871,8 +880,6 @@ void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
   html.Open("section", {{"class", "settings"}});
   html.Text("h2", {}, "Settings of the run");
   html.Open("dl", {{"class", "settings"}});
-  html.Text("dt", {}, "input");
-  html.Text("dd", {}, findings.inputName);
   for (const auto& setting : findings.settings) {
     html.Text("dt", {}, setting.first);
     html.Text("dd", {}, setting.second);

@@ -16,7 +16,10 @@
 
 class HtmlWriter : public MotifWriter {
  public:
-  explicit HtmlWriter(const std::string& path);
+  // Opens `path` (see MotifWriter); shows the first `perSearch` motifs of
+  // each search, the ones the Stockholm file holds.
+  HtmlWriter(const std::string& path, int perSearch);
+  std::string GetDescription() const override { return "HTML page"; }
 
   // Drawing sizes, in the SVG user units (CSS pixels at full size) that the
   // page uses; the tests measure the drawings with them.
@@ -29,6 +32,9 @@ class HtmlWriter : public MotifWriter {
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
+
+ private:
+  int _perSearch;
 };
 
 #endif

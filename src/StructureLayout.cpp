@@ -10,6 +10,11 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
+// Least distance between a branch on the line of the ends and any position
+// before it. Above 1.35 no rung (1.7) or step (1) of the branch can cross a
+// step before it: two crossing segments are the diagonals of a convex
+// quadrilateral, longer together than two opposite sides.
+const double kBranchClearance = 1.5;
 
 using Point = StructureLayout::Point;
 
@@ -216,9 +221,26 @@ void StructureLayout::PlaceExterior() {
       left = std::min(left, _positions[static_cast<std::size_t>(j)].x);
       right = std::max(right, _positions[static_cast<std::size_t>(j)].x);
     }
-    const double shift = std::max(cursor + kPairWidth / 2.0, rightmost + 1.0 - left);
+    // The nearest place, in quarter steps, where the branch keeps clear of
+    // everything before it; beyond its whole width it surely does.
+    const double nearest = cursor + kPairWidth / 2.0;
+    const double surest = std::max(nearest, rightmost + kBranchClearance - left);
+    double shift = nearest;
+    for (; shift < surest; shift += 0.25) {
+      bool clear = true;
+      for (int j = k; j <= partner && clear; ++j) {
+        const Point moved{_positions[static_cast<std::size_t>(j)].x + shift,
+                          _positions[static_cast<std::size_t>(j)].y};
+        for (int earlier = 0; earlier < k && clear; ++earlier) {
+          clear = Length(Subtract(moved, _positions[static_cast<std::size_t>(earlier)])) >=
+                  kBranchClearance;
+        }
+      }
+      if (clear) break;
+    }
+    shift = std::min(shift, surest);
     for (int j = k; j <= partner; ++j) _positions[static_cast<std::size_t>(j)].x += shift;
-    rightmost = right + shift;
+    rightmost = std::max(rightmost, right + shift);
     cursor = shift + kPairWidth / 2.0 + 1.0;
     k = partner + 1;
   }

@@ -6,6 +6,7 @@
 
 #include "AlignmentManager.h"
 #include "CommandLine.h"
+#include "HtmlWriter.h"
 #include "MotifWriter.h"
 #include "StockholmWriter.h"
 #include "TableWriter.h"
@@ -23,6 +24,8 @@ std::vector<std::unique_ptr<MotifWriter>> OpenWriters(const CommandLine& options
         std::make_unique<StockholmWriter>(options._stockholmFileName, options._stockholmTop));
   if (!options._tableFileName.empty())
     writers.push_back(std::make_unique<TableWriter>(options._tableFileName));
+  if (!options._htmlFileName.empty())
+    writers.push_back(std::make_unique<HtmlWriter>(options._htmlFileName, options._stockholmTop));
   return writers;
 }
 

@@ -138,12 +138,13 @@ TEST_F(HtmlBrowser, CatchesPagesThatLoadFromOutside) {
   EXPECT_FALSE(blocked.consoleMessages.empty()) << blocked.log;
 }
 
-TEST_F(HtmlBrowser, PageRendersWithoutErrorsAndLoadsNothing) {
-  const std::string page = _dir / "page.html";
-  {
-    HtmlWriter writer(page);
-    writer.Write(ExampleFindings());
-  }
+// The page of a planted-motif run, as a user gets it.
+TEST_F(HtmlBrowser, PlantedRunPageRendersWithoutErrorsAndLoadsNothing) {
+  const front_test::RunResult run = front_test::RunProgram(
+      _dir, {"-f", std::string(HELIXSIEVE_TEST_DATA) + "/../../examples/planted-ire.fa", "-i", "2",
+             "--stockholm-top", "2", "--html", "page.html"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = std::filesystem::absolute(_dir / "page.html").string();
   const Rendering rendering = Render(_chromium, _dir, page, "page");
   EXPECT_EQ(rendering.status, 0) << rendering.log;
   EXPECT_TRUE(rendering.consoleMessages.empty()) << Joined(rendering.consoleMessages);
@@ -155,9 +156,20 @@ TEST_F(HtmlBrowser, PageRendersWithoutErrorsAndLoadsNothing) {
   const Rendering empty = Render(_chromium, _dir, blank, "blank");
   ASSERT_TRUE(IsPng(empty.screenshot));
   EXPECT_GT(rendering.screenshot.size(), 3 * empty.screenshot.size());
+}
 
-  // The browser read the names as text: the parsed page holds no script
-  // element, and the name is there as characters.
+// Names that are markup: the browser reads them as text (the parsed page
+// holds no script element, and the name is there as characters).
+TEST_F(HtmlBrowser, NamesFromTheInputStayText) {
+  const std::string page = _dir / "page.html";
+  {
+    HtmlWriter writer(page, 1);
+    writer.Write(ExampleFindings());
+  }
+  const Rendering rendering = Render(_chromium, _dir, page, "names");
+  EXPECT_TRUE(rendering.consoleMessages.empty()) << Joined(rendering.consoleMessages);
+  EXPECT_TRUE(rendering.pageRequests.empty()) << Joined(rendering.pageRequests);
+
   const std::string dom = _dir / "page.dom";
   std::string command = "timeout 120 " + ShellQuote(_chromium) +
                         " --headless --disable-gpu --disable-quic --no-first-run"
@@ -170,6 +182,7 @@ TEST_F(HtmlBrowser, PageRendersWithoutErrorsAndLoadsNothing) {
   EXPECT_NE(parsed.find("<svg"), std::string::npos);
   EXPECT_EQ(parsed.find("<script"), std::string::npos);
   EXPECT_NE(parsed.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(parsed.find("R&amp;D \"quoted\" caf\xC3\xA9"), std::string::npos);
 }
 
 }  // namespace

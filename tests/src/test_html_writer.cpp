@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,13 @@ using html_test::MakeFindings;
 using html_test::MakeMotif;
 using html_test::Matches;
 
-std::string PageOf(const RunFindings& findings) {
+const std::string kPlantedExample =
+    std::string(HELIXSIEVE_TEST_DATA) + "/../../examples/planted-ire.fa";
+
+std::string PageOf(const RunFindings& findings, int perSearch = 1000) {
   front_test::ScratchDir dir;
   const std::string path = dir / "page.html";
-  HtmlWriter writer(path);
+  HtmlWriter writer(path, perSearch);
   writer.Write(findings);
   return front_test::ReadFile(path);
 }
@@ -138,6 +143,25 @@ TEST(HtmlWriterPage, ShowsSignificanceRefinementCoordinatesAndSettings) {
   EXPECT_NE(page.find("0.5000"), std::string::npos);
 }
 
+TEST(HtmlWriterPage, ShowsTheFirstMotifsOfEachSearchAsTheStockholmFileHolds) {
+  std::vector<Motif> motifs;
+  for (int search : {1, 2}) {
+    for (int rank = 1; rank <= 3; ++rank) {
+      motifs.push_back(ConservedMotif("((....))"));
+      motifs.back().search = search;
+      motifs.back().rank = rank;
+    }
+  }
+  const std::string page = PageOf(MakeFindings(motifs, {"first", "second"}), 2);
+  EXPECT_EQ(DrawingsOf(page, "structure").size(), 4u);
+  for (const char* title : {">Motif 1: search 1, rank 1<", ">Motif 2: search 1, rank 2<",
+                            ">Motif 3: search 2, rank 1<", ">Motif 4: search 2, rank 2<"}) {
+    EXPECT_NE(page.find(title), std::string::npos) << title;
+  }
+  EXPECT_EQ(page.find("rank 3"), std::string::npos);
+  EXPECT_NE(page.find("2 sequences, 4 motifs shown"), std::string::npos);
+}
+
 TEST(HtmlWriterPage, RunWithoutMotifsSaysSo) {
   const std::string page = PageOf(MakeFindings({}, {"first"}));
   EXPECT_NE(page.find("No motif was found in this run."), std::string::npos);
@@ -148,10 +172,82 @@ TEST(HtmlWriterPage, UnwritablePathIsAnOutputErrorNamingIt) {
   front_test::ScratchDir dir;
   const std::string path = dir / "missing-folder/page.html";
   try {
-    HtmlWriter writer(path);
+    HtmlWriter writer(path, 1000);
     FAIL() << "opened " << path;
   } catch (const MotifWriter::OutputError& error) {
     EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
+  }
+}
+
+// --html on a planted-motif run: the page holds the motif the Stockholm file
+// would, placed where the table says its regions lie; the results file is
+// the same as without the page.
+TEST(HtmlOption, PlantedRunPageShowsWhereTheTableSaysTheRegionsLie) {
+  front_test::ScratchDir dir;
+  const front_test::RunResult run =
+      front_test::RunProgram(dir, {"-f", kPlantedExample, "--html", "page.html", "--tsv", "t.tsv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("HTML page saved to file 'page.html'.\n"), std::string::npos);
+  const std::string page = front_test::ReadFile(dir.Path() / "page.html");
+  ASSERT_EQ(DrawingsOf(page, "structure").size(), 1u) << "the best profile of the one search";
+  const Drawing map = DrawingsOf(page, "map").at(0);
+  EXPECT_EQ(Matches(map.markup, "class=\"track\"").size(), 8u);
+  EXPECT_EQ(Matches(map.markup, "class=\"region\"").size(), 8u);
+  std::istringstream table(front_test::ReadFile(dir.Path() / "t.tsv"));
+  std::string line;
+  std::getline(table, line);
+  int regions = 0;
+  while (std::getline(table, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string field; std::getline(cells, field, '\t');) fields.push_back(field);
+    ASSERT_GE(fields.size(), 6u);
+    if (fields[1] != "1") continue;
+    ++regions;
+    EXPECT_NE(map.markup.find(">" + fields[4] + "-" + fields[5] + "<"), std::string::npos) << line;
+  }
+  EXPECT_EQ(regions, 8);
+
+  front_test::ScratchDir plain;
+  const front_test::RunResult without = front_test::RunProgram(plain, {"-f", kPlantedExample});
+  ASSERT_EQ(without.status, 0);
+  auto ResultsFile = [](const front_test::ScratchDir& where) {
+    for (const std::string& name : front_test::FileNames(where)) {
+      if (name.rfind("results_", 0) == 0) return front_test::ReadFile(where.Path() / name);
+    }
+    return std::string("(none)");
+  };
+  EXPECT_EQ(ResultsFile(dir), ResultsFile(plain));
+}
+
+TEST(HtmlOption, PageThatCannotBeOpenedOrWrittenEndsWithStatusOne) {
+  {
+    front_test::ScratchDir dir;
+    const front_test::RunResult run =
+        front_test::RunProgram(dir, {"-f", kPlantedExample, "--html", "no/such/dir/page.html"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Could not open output file 'no/such/dir/page.html'.\n");
+    EXPECT_EQ(run.out, "") << "no search ran";
+    EXPECT_EQ(front_test::FileNames(dir), std::vector<std::string>{});
+  }
+  if (std::filesystem::exists("/dev/full")) {
+    front_test::ScratchDir dir;
+    const front_test::RunResult run =
+        front_test::RunProgram(dir, {"-f", kPlantedExample, "--html", "/dev/full"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Could not write output file '/dev/full'.\n");
+    EXPECT_EQ(run.out.find("HTML page saved"), std::string::npos);
+  }
+  for (const std::vector<std::string>& missing :
+       {std::vector<std::string>{"--html"}, std::vector<std::string>{"--html", ""}}) {
+    front_test::ScratchDir dir;
+    std::vector<std::string> arguments = {"-f", "missing.fa"};
+    arguments.insert(arguments.end(), missing.begin(), missing.end());
+    const front_test::RunResult run = front_test::RunProgram(dir, arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Option --html needs a file name.\n");
+    EXPECT_EQ(run.out, "");
   }
 }
 
