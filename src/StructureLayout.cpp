@@ -221,12 +221,14 @@ void StructureLayout::PlaceExterior() {
       left = std::min(left, _positions[static_cast<std::size_t>(j)].x);
       right = std::max(right, _positions[static_cast<std::size_t>(j)].x);
     }
-    // The nearest place, in quarter steps, where the branch keeps clear of
-    // everything before it; beyond its whole width it surely does.
+    // The nearest place, in steps of a quarter (or, for a wide branch, of a
+    // fortieth of the way), where the branch keeps clear of everything
+    // before it; beyond its whole width it surely does.
     const double nearest = cursor + kPairWidth / 2.0;
     const double surest = std::max(nearest, rightmost + kBranchClearance - left);
+    const double step = std::max(0.25, (surest - nearest) / 40.0);
     double shift = nearest;
-    for (; shift < surest; shift += 0.25) {
+    for (; shift < surest; shift += step) {
       bool clear = true;
       for (int j = k; j <= partner && clear; ++j) {
         const Point moved{_positions[static_cast<std::size_t>(j)].x + shift,

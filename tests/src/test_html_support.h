@@ -4,8 +4,9 @@
 #ifndef HELIXSIEVE_TEST_HTML_SUPPORT_H
 #define HELIXSIEVE_TEST_HTML_SUPPORT_H
 
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,69 @@ inline RunFindings MakeFindings(const std::vector<Motif>& motifs,
   return findings;
 }
 
+// One element of the page: its attributes by name, values as written.
+using Element = std::map<std::string, std::string>;
+
+// Every element `<tag ...>` of `markup`, with its attributes.
+inline std::vector<Element> ElementsOf(const std::string& markup, const std::string& tag) {
+  std::vector<Element> elements;
+  const std::string opening = "<" + tag + " ";
+  for (std::size_t at = markup.find(opening); at != std::string::npos;
+       at = markup.find(opening, at + 1)) {
+    Element element;
+    std::size_t k = at + opening.size();
+    while (k < markup.size() && markup[k] != '>' && markup[k] != '/') {
+      const std::size_t equals = markup.find("=\"", k);
+      const std::size_t close = markup.find('"', equals + 2);
+      if (equals == std::string::npos || close == std::string::npos) break;
+      element[markup.substr(k, equals - k)] = markup.substr(equals + 2, close - equals - 2);
+      k = close + 1;
+      while (k < markup.size() && markup[k] == ' ') ++k;
+    }
+    elements.push_back(element);
+  }
+  return elements;
+}
+
+// The elements `<tag ...>` whose class starts with `classPrefix`.
+inline std::vector<Element> ElementsOf(const std::string& markup, const std::string& tag,
+                                       const std::string& classPrefix) {
+  std::vector<Element> chosen;
+  for (const Element& element : ElementsOf(markup, tag)) {
+    const auto found = element.find("class");
+    if (found != element.end() && found->second.rfind(classPrefix, 0) == 0) chosen.push_back(element);
+  }
+  return chosen;
+}
+
+inline double NumberOf(const Element& element, const std::string& name) {
+  const auto found = element.find(name);
+  return found == element.end() ? -1e9 : std::atof(found->second.c_str());
+}
+
+inline std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A logo letter's box: translate(x,y) scale(width,height) of a unit glyph.
+struct Box {
+  double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
+};
+
+inline Box BoxOf(const Element& glyph) {
+  Box box;
+  const auto found = glyph.find("transform");
+  if (found != glyph.end()) {
+    std::sscanf(found->second.c_str(), "translate(%lf,%lf) scale(%lf,%lf)", &box.x, &box.y,
+                &box.width, &box.height);
+  }
+  return box;
+}
+
 // Every drawing of the page with the given class: its viewBox size and its
 // markup.
 struct Drawing {
@@ -101,27 +165,20 @@ struct Drawing {
 
 inline std::vector<Drawing> DrawingsOf(const std::string& page, const std::string& cssClass) {
   std::vector<Drawing> drawings;
-  const std::regex start("<svg [^>]*class=\"" + cssClass + "\" viewBox=\"0 0 ([0-9.]+) ([0-9.]+)\"");
-  for (std::sregex_iterator it(page.begin(), page.end(), start), end; it != end; ++it) {
-    const std::size_t from = static_cast<std::size_t>(it->position());
+  std::size_t from = 0;
+  for (const Element& svg : ElementsOf(page, "svg")) {
+    from = page.find("<svg ", from);
     const std::size_t to = page.find("</svg>", from);
-    drawings.push_back({std::atof((*it)[1].str().c_str()), std::atof((*it)[2].str().c_str()),
-                        page.substr(from, to - from)});
+    const auto found = svg.find("class");
+    if (found != svg.end() && found->second == cssClass) {
+      Drawing drawing;
+      std::sscanf(svg.at("viewBox").c_str(), "0 0 %lf %lf", &drawing.width, &drawing.height);
+      drawing.markup = page.substr(from, to - from);
+      drawings.push_back(drawing);
+    }
+    from = to;
   }
   return drawings;
-}
-
-// All numbers of each match of `pattern` (its groups), in order.
-inline std::vector<std::vector<double>> Matches(const std::string& markup,
-                                                const std::string& pattern) {
-  std::vector<std::vector<double>> found;
-  const std::regex expression(pattern);
-  for (std::sregex_iterator it(markup.begin(), markup.end(), expression), end; it != end; ++it) {
-    std::vector<double> numbers;
-    for (std::size_t g = 1; g < it->size(); ++g) numbers.push_back(std::atof((*it)[g].str().c_str()));
-    found.push_back(numbers);
-  }
-  return found;
 }
 
 }  // namespace html_test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -24,7 +25,12 @@ using html_test::DrawingsOf;
 using html_test::LettersFor;
 using html_test::MakeFindings;
 using html_test::MakeMotif;
-using html_test::Matches;
+using html_test::Box;
+using html_test::BoxOf;
+using html_test::Count;
+using html_test::Element;
+using html_test::ElementsOf;
+using html_test::NumberOf;
 
 const std::string kPlantedExample =
     std::string(HELIXSIEVE_TEST_DATA) + "/../../examples/planted-ire.fa";
@@ -96,9 +102,9 @@ TEST(HtmlWriterPage, SelfContainedNothingToFetchNoScript) {
   }
   EXPECT_EQ(rest.find("http:"), std::string::npos);
   // Links only within the page.
-  const std::regex href("href=\"([^\"]*)\"");
-  for (std::sregex_iterator it(page.begin(), page.end(), href), end; it != end; ++it) {
-    EXPECT_EQ((*it)[1].str().rfind("#motif-", 0), 0u) << (*it)[1].str();
+  EXPECT_EQ(Count(page, "href="), ElementsOf(page, "a").size());
+  for (const Element& link : ElementsOf(page, "a")) {
+    EXPECT_EQ(link.at("href").rfind("#motif-", 0), 0u) << link.at("href");
   }
 }
 
@@ -128,16 +134,16 @@ TEST(HtmlWriterPage, ShowsSignificanceRefinementCoordinatesAndSettings) {
   // The refined form's one covarying pair: a marked rung and a marked arc.
   ASSERT_EQ(DrawingsOf(page, "structure").size(), 3u);
   EXPECT_EQ(DrawingsOf(page, "structure")[0].markup.find("covary"), std::string::npos);
-  EXPECT_EQ(Matches(DrawingsOf(page, "structure")[1].markup, "class=\"pair covary\"").size(), 1u);
-  EXPECT_EQ(Matches(DrawingsOf(page, "logo")[1].markup, "class=\"arc covary\"").size(), 1u);
+  EXPECT_EQ(Count(DrawingsOf(page, "structure")[1].markup, "class=\"pair covary\""), 1u);
+  EXPECT_EQ(Count(DrawingsOf(page, "logo")[1].markup, "class=\"arc covary\""), 1u);
   EXPECT_NE(page.find("covarying pairs"), std::string::npos);
   // Coordinates on the map, 1-based inclusive; the third sequence has none.
   const std::vector<Drawing> maps = DrawingsOf(page, "map");
   ASSERT_EQ(maps.size(), 3u);
   EXPECT_NE(maps[0].markup.find(">11-22<"), std::string::npos);
   EXPECT_NE(maps[0].markup.find(">21-32<"), std::string::npos);
-  EXPECT_EQ(Matches(maps[0].markup, "class=\"region\"").size(), 2u);
-  EXPECT_EQ(Matches(maps[0].markup, "class=\"track\"").size(), 3u);
+  EXPECT_EQ(Count(maps[0].markup, "class=\"region\""), 2u);
+  EXPECT_EQ(Count(maps[0].markup, "class=\"track\""), 3u);
   EXPECT_NE(page.find("<dt>minimum length</dt><dd>20</dd>"), std::string::npos);
   EXPECT_NE(page.find("-7.25"), std::string::npos);
   EXPECT_NE(page.find("0.5000"), std::string::npos);
@@ -192,8 +198,8 @@ TEST(HtmlOption, PlantedRunPageShowsWhereTheTableSaysTheRegionsLie) {
   const std::string page = front_test::ReadFile(dir.Path() / "page.html");
   ASSERT_EQ(DrawingsOf(page, "structure").size(), 1u) << "the best profile of the one search";
   const Drawing map = DrawingsOf(page, "map").at(0);
-  EXPECT_EQ(Matches(map.markup, "class=\"track\"").size(), 8u);
-  EXPECT_EQ(Matches(map.markup, "class=\"region\"").size(), 8u);
+  EXPECT_EQ(Count(map.markup, "class=\"track\""), 8u);
+  EXPECT_EQ(Count(map.markup, "class=\"region\""), 8u);
   std::istringstream table(front_test::ReadFile(dir.Path() / "t.tsv"));
   std::string line;
   std::getline(table, line);
@@ -285,66 +291,75 @@ TEST(HtmlWriterDrawings, EveryShapeInsideItsDrawingWithoutOverlap) {
     const std::vector<Drawing> structures = DrawingsOf(page, "structure");
     ASSERT_EQ(structures.size(), 1u);
     const Drawing& structure = structures[0];
-    const auto discs = Matches(structure.markup,
-                               "<circle class=\"nt\" cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\" r=\"([0-9.]+)\"");
+    const std::vector<Element> discs = ElementsOf(structure.markup, "circle", "nt");
     ASSERT_EQ(discs.size(), c.structure.size());
     double closest = 1e9;
     for (std::size_t a = 0; a < discs.size(); ++a) {
-      const double r = discs[a][2];
-      EXPECT_GE(discs[a][0] - r, 0.0);
-      EXPECT_GE(discs[a][1] - r, 0.0);
-      EXPECT_LE(discs[a][0] + r, structure.width);
-      EXPECT_LE(discs[a][1] + r, structure.height);
+      const double x = NumberOf(discs[a], "cx");
+      const double y = NumberOf(discs[a], "cy");
+      const double r = NumberOf(discs[a], "r");
+      EXPECT_GE(x - r, 0.0);
+      EXPECT_GE(y - r, 0.0);
+      EXPECT_LE(x + r, structure.width);
+      EXPECT_LE(y + r, structure.height);
       for (std::size_t b = a + 1; b < discs.size(); ++b) {
-        closest = std::min(closest, std::hypot(discs[a][0] - discs[b][0], discs[a][1] - discs[b][1]));
+        closest = std::min(closest, std::hypot(x - NumberOf(discs[b], "cx"), y - NumberOf(discs[b], "cy")));
       }
     }
     if (discs.size() > 1) {
       EXPECT_GE(closest, 2.0 * HtmlWriter::kPositionRadius);
     }
     // The labels (numbers, 5' and 3') inside the drawing too.
-    for (const auto& label : Matches(structure.markup,
-                                     "<text class=\"(?:number|end)\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"")) {
-      EXPECT_GE(label[0], 0.0);
-      EXPECT_GE(label[1], 0.0);
-      EXPECT_LE(label[0], structure.width);
-      EXPECT_LE(label[1], structure.height);
+    std::vector<Element> labels = ElementsOf(structure.markup, "text", "number");
+    const std::vector<Element> ends = ElementsOf(structure.markup, "text", "end");
+    EXPECT_EQ(ends.size(), 2u);
+    labels.insert(labels.end(), ends.begin(), ends.end());
+    for (const Element& label : labels) {
+      EXPECT_GE(NumberOf(label, "x"), 0.0);
+      EXPECT_GE(NumberOf(label, "y"), 0.0);
+      EXPECT_LE(NumberOf(label, "x"), structure.width);
+      EXPECT_LE(NumberOf(label, "y"), structure.height);
     }
 
     const std::vector<Drawing> logos = DrawingsOf(page, "logo");
     ASSERT_EQ(logos.size(), 1u);
     const Drawing& logo = logos[0];
     EXPECT_LE(logo.width, HtmlWriter::kLogoColumnsPerRow * HtmlWriter::kLogoColumnWidth + 60.0);
-    const auto glyphs = Matches(
-        logo.markup, "transform=\"translate\\(([-0-9.]+),([-0-9.]+)\\) scale\\(([0-9.]+),([0-9.]+)\\)\"");
+    std::vector<Box> glyphs;
+    for (const Element& glyph : ElementsOf(logo.markup, "path", "glyph")) glyphs.push_back(BoxOf(glyph));
     // Fully conserved: one letter per column, two bits high.
     ASSERT_EQ(glyphs.size(), c.structure.size());
     for (std::size_t a = 0; a < glyphs.size(); ++a) {
-      const auto& g = glyphs[a];
-      EXPECT_NEAR(g[3], 2.0 * HtmlWriter::kLogoBitHeight, 0.01);
-      EXPECT_GE(g[0], 0.0);
-      EXPECT_GE(g[1], 0.0);
-      EXPECT_LE(g[0] + g[2], logo.width);
-      EXPECT_LE(g[1] + g[3], logo.height);
+      const Box& g = glyphs[a];
+      EXPECT_NEAR(g.height, 2.0 * HtmlWriter::kLogoBitHeight, 0.01);
+      EXPECT_GE(g.x, 0.0);
+      EXPECT_GE(g.y, 0.0);
+      EXPECT_LE(g.x + g.width, logo.width);
+      EXPECT_LE(g.y + g.height, logo.height);
       for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
-        const auto& h = glyphs[b];
-        const bool apart = g[0] + g[2] <= h[0] || h[0] + h[2] <= g[0] || g[1] + g[3] <= h[1] ||
-                           h[1] + h[3] <= g[1];
+        const Box& h = glyphs[b];
+        const bool apart = g.x + g.width <= h.x || h.x + h.width <= g.x || g.y + g.height <= h.y ||
+                           h.y + h.height <= g.y;
         EXPECT_TRUE(apart) << "letters " << a << " and " << b;
       }
     }
-    // Arcs stay below the top of their row: their highest point inside.
-    for (const auto& arc : Matches(logo.markup, "class=\"arc[^\"]*\" d=\"M([0-9.]+),([0-9.]+)A([0-9.]+),([0-9.]+) ")) {
-      EXPECT_GE(arc[1] - arc[3], 0.0);
+    // Arcs stay inside their band: their highest point below the drawing's
+    // top, one arc per pair within a row.
+    std::size_t arcs = 0;
+    for (const Element& arc : ElementsOf(logo.markup, "path", "arc")) {
+      double x = 0.0, y = 0.0, radiusX = 0.0, radiusY = 0.0;
+      ASSERT_EQ(std::sscanf(arc.at("d").c_str(), "M%lf,%lfA%lf,%lf", &x, &y, &radiusX, &radiusY), 4);
+      EXPECT_GE(y - radiusY, 0.0);
+      ++arcs;
     }
+    EXPECT_LE(arcs, static_cast<std::size_t>(std::count(c.structure.begin(), c.structure.end(), '(')));
 
     const std::vector<Drawing> maps = DrawingsOf(page, "map");
     ASSERT_EQ(maps.size(), 1u);
-    for (const auto& box : Matches(maps[0].markup,
-                                   "<rect class=\"(?:track|region)\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" "
-                                   "width=\"([0-9.]+)\" height=\"([0-9.]+)\"")) {
-      EXPECT_LE(box[0] + box[2], maps[0].width + 1e-6);
-      EXPECT_LE(box[1] + box[3], maps[0].height + 1e-6);
+    for (const Element& box : ElementsOf(maps[0].markup, "rect")) {
+      EXPECT_GE(NumberOf(box, "x"), 0.0);
+      EXPECT_LE(NumberOf(box, "x") + NumberOf(box, "width"), maps[0].width + 1e-6);
+      EXPECT_LE(NumberOf(box, "y") + NumberOf(box, "height"), maps[0].height + 1e-6);
     }
   }
 }
@@ -358,23 +373,22 @@ TEST(HtmlWriterDrawings, LogoStacksPairedAndUnpairedSharesApart) {
                                               {"d", "GGCAGACCC", "(((...)))", 1}});
   const std::string page = PageOf(MakeFindings({motif}, {"a", "b", "c", "d"}));
   const Drawing logo = DrawingsOf(page, "logo").at(0);
-  const auto glyphs = Matches(
-      logo.markup, "class=\"(glyph|glyph unpaired)\"[^>]*transform=\"translate\\(([-0-9.]+),([-0-9.]+)\\) "
-                   "scale\\(([0-9.]+),([0-9.]+)\\)\"");
+  std::vector<Box> glyphs;
+  for (const Element& glyph : ElementsOf(logo.markup, "path", "glyph")) glyphs.push_back(BoxOf(glyph));
   EXPECT_GT(glyphs.size(), 9u);
   EXPECT_NE(logo.markup.find("class=\"glyph unpaired\""), std::string::npos);
   for (std::size_t a = 0; a < glyphs.size(); ++a) {
-    const auto& g = glyphs[a];
+    const Box& g = glyphs[a];
     for (std::size_t b = a + 1; b < glyphs.size(); ++b) {
-      const auto& h = glyphs[b];
-      const bool apart = g[1] + g[3] <= h[1] + 1e-6 || h[1] + h[3] <= g[1] + 1e-6 ||
-                         g[2] + g[4] <= h[2] + 0.02 || h[2] + h[4] <= g[2] + 0.02;
+      const Box& h = glyphs[b];
+      const bool apart = g.x + g.width <= h.x + 1e-6 || h.x + h.width <= g.x + 1e-6 ||
+                         g.y + g.height <= h.y + 0.02 || h.y + h.height <= g.y + 0.02;
       EXPECT_TRUE(apart) << "pieces " << a << " and " << b;
     }
   }
   // Column 1 holds G paired 3/4 and A unpaired 1/4: two pieces.
   EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(),
-                          [&](const std::vector<double>& g) { return std::fabs(g[1] - glyphs[0][1]) < 1e-6; }),
+                          [&](const Box& g) { return std::fabs(g.x - glyphs[0].x) < 1e-6; }),
             2);
 }
 
