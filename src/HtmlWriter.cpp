@@ -714,8 +714,8 @@ pre .own-structure { color: #555; }
 table { border-collapse: collapse; font-size: 0.85em; margin: 0.5em 0 1em; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.5em; text-align: left; vertical-align: top; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; }
-td.mono { font-family: monospace; white-space: nowrap; }
-td.name { overflow-wrap: anywhere; max-width: 22em; }
+td.mono { font-family: monospace; word-break: break-all; }
+td.name { overflow-wrap: anywhere; min-width: 8em; max-width: 22em; }
 .structure .backbone { fill: none; stroke: #888; stroke-width: 1.5; }
 .structure .pair { stroke: #555; stroke-width: 2; }
 .pair.covary { stroke: #1a7f37; stroke-width: 4.5; }
@@ -873,7 +873,15 @@ void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
     html.Text("h2", {}, "Motif " + Integer(static_cast<long>(m + 1)) + ": " + MotifTitle(motif));
     html.Text("p", {{"class", "facts"}}, FormFacts(motif));
     WriteSignificance(html, motif.significance);
-    WriteForms(html, findings, motif, name);
+    // As in the Stockholm file: a stored profile that was never extended
+    // has no known regions, and one without columns has nothing to draw.
+    if (motif.rows.empty() || motif.CountColumns() == 0) {
+      html.Text("p", {{"class", "note"}},
+                motif.rows.empty() ? "Nothing to draw: no region of this profile is known."
+                                   : "Nothing to draw: this profile has no columns.");
+    } else {
+      WriteForms(html, findings, motif, name);
+    }
     html.Close();
   }
   html.Markup("\n");

@@ -168,10 +168,21 @@ TEST(HtmlWriterPage, ShowsTheFirstMotifsOfEachSearchAsTheStockholmFileHolds) {
   EXPECT_NE(page.find("2 sequences, 4 motifs shown"), std::string::npos);
 }
 
-TEST(HtmlWriterPage, RunWithoutMotifsSaysSo) {
+TEST(HtmlWriterPage, RunWithoutMotifsOrWithoutRegionsSaysSo) {
   const std::string page = PageOf(MakeFindings({}, {"first"}));
   EXPECT_NE(page.find("No motif was found in this run."), std::string::npos);
   EXPECT_TRUE(DrawingsOf(page, "structure").empty());
+
+  Motif stored = ConservedMotif("((....))");
+  stored.rows.clear();
+  stored.unknownRegions = 3;
+  Motif empty = ConservedMotif("");
+  empty.rank = 2;
+  const std::string notes = PageOf(MakeFindings({stored, empty}, {"first"}));
+  EXPECT_NE(notes.find("Nothing to draw: no region of this profile is known."), std::string::npos);
+  EXPECT_NE(notes.find("Nothing to draw: this profile has no columns."), std::string::npos);
+  EXPECT_NE(notes.find("3 further regions of the stored profile without letters"), std::string::npos);
+  EXPECT_TRUE(DrawingsOf(notes, "structure").empty());
 }
 
 TEST(HtmlWriterPage, UnwritablePathIsAnOutputErrorNamingIt) {
