@@ -596,7 +596,7 @@ std::string AlignmentBlock(const Motif& motif) {
     html.Markup(PadCells("consensus", labelCells));
     html.Text("span", {{"class", "consensus"}}, Slice(consensus));
     html.Markup("\n");
-    if (motif.covariation.size() == consensus.size() && motif.isRefined) {
+    if (motif.covariation.size() == consensus.size()) {
       html.Markup(PadCells("covarying pairs", labelCells));
       html.Text("span", {{"class", "covary"}}, Slice(motif.covariation));
       html.Markup("\n");
