@@ -617,6 +617,7 @@ std::string AlignmentBlock(const Motif& motif) {
 
 std::string RegionTable(const Motif& motif) {
   SvgWriter html;
+  html.Open("div", {{"class", "scroll"}});
   html.Open("table", {{"class", "regions"}});
   html.Open("thead");
   html.Open("tr");
@@ -714,7 +715,8 @@ pre .own-structure { color: #555; }
 table { border-collapse: collapse; font-size: 0.85em; margin: 0.5em 0 1em; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.5em; text-align: left; vertical-align: top; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; }
-td.mono { font-family: monospace; word-break: break-all; }
+td.mono { font-family: monospace; white-space: nowrap; }
+.scroll { overflow-x: auto; }
 td.name { overflow-wrap: anywhere; min-width: 8em; max-width: 22em; }
 .structure .backbone { fill: none; stroke: #888; stroke-width: 1.5; }
 .structure .pair { stroke: #555; stroke-width: 2; }
@@ -750,6 +752,8 @@ dl.settings dd { margin: 0; font-family: monospace; overflow-wrap: anywhere; }
   section.motif { break-before: page; page-break-before: always; }
   section.motif:first-of-type { break-before: auto; page-break-before: auto; }
   pre.alignment { font-size: 7.5pt; overflow: visible; white-space: pre; }
+  .scroll { overflow: visible; }
+  td.mono { white-space: normal; word-break: break-all; }
   a { color: inherit; text-decoration: none; }
 }
 )";
