@@ -216,10 +216,76 @@ void AlignmentManager::AddRegionsToSequence(std::istream& stream) {
 
 void AlignmentManager::FindBestProfiles() {
   ++_searchCount;
+  RunSearch();
+}
+
+void AlignmentManager::RunSearch() {
   if (_alignAll)
     PerformExhaustiveAlignment();
   else
     PerformAlignment();
+}
+
+namespace {
+
+// Standard output silenced while the object lives: a control search runs
+// the search code unchanged, and its per-sequence progress, repeated for
+// every control set, would bury what the user needs to see.
+class SilencedOutput {
+ public:
+  explicit SilencedOutput(bool silence) : _saved(silence ? std::cout.rdbuf(nullptr) : nullptr) {}
+  ~SilencedOutput() {
+    // Restoring the buffer also clears the failure state writes left.
+    if (_saved != nullptr) std::cout.rdbuf(_saved);
+  }
+  SilencedOutput(const SilencedOutput&) = delete;
+  SilencedOutput& operator=(const SilencedOutput&) = delete;
+
+ private:
+  std::streambuf* _saved;
+};
+
+}  // namespace
+
+bool AlignmentManager::HasHandPickedInput() const {
+  if (!_loadedProfiles.empty()) return true;
+  for (const Sequence* sequence : _sequences)
+    if (sequence->CountRegions() > 0) return true;
+  return false;
+}
+
+std::optional<double> AlignmentManager::SearchRange(
+    int minLength, int maxLength, const std::vector<std::string>* controlLetters) {
+  // The lengths, the sequences and their order (which "-r" shuffles) are
+  // this search's only: every range and every control set starts alike.
+  const int savedMinLength = _minLength, savedMaxLength = _maxLength;
+  const std::vector<Sequence*> input = _sequences;
+  _minLength = minLength;
+  _maxLength = maxLength;
+  std::vector<Sequence*> controls;
+  if (controlLetters != nullptr) {
+    for (std::size_t i = 0; i < input.size(); ++i)
+      controls.push_back(Sequence::CreateControl(input[i]->GetName(), (*controlLetters)[i]));
+    _sequences = controls;
+  } else {
+    // Candidates of an earlier range are not this range's.
+    for (Sequence* sequence : _sequences) sequence->RemoveCandidates();
+  }
+  _bestScore.reset();
+  _quiet = controlLetters != nullptr;
+  {
+    const SilencedOutput silenced(_quiet);
+    if (_quiet)
+      RunSearch();
+    else
+      FindBestProfiles();
+  }
+  _quiet = false;
+  for (Sequence* control : controls) delete control;
+  _sequences = input;
+  _minLength = savedMinLength;
+  _maxLength = savedMaxLength;
+  return _bestScore;
 }
 
 
@@ -249,10 +315,13 @@ void AlignmentManager::AlignmentPreflight() {
 }
 
 void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& profiles) {
+  if (!profiles.empty()) _bestScore = profiles[0]->GetScore(false);
   DisplayResults(profiles, seed);
   // The search's last report: what the output writers carry on.
-  std::vector<Motif> motifs = MotifBuilder::BuildMotifs(profiles, _searchCount);
-  for (Motif& motif : motifs) _findings.motifs.push_back(std::move(motif));
+  if (!_quiet) {
+    std::vector<Motif> motifs = MotifBuilder::BuildMotifs(profiles, _searchCount);
+    for (Motif& motif : motifs) _findings.motifs.push_back(std::move(motif));
+  }
   // The list keeps its dangling entries; the caller discards it.
   std::for_each(profiles.begin(), profiles.end(), DeleteProfile());
   ViennaLib::GetSharedInstance()->FreeArrays();
@@ -644,6 +713,7 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
 }
 
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
+  if (_quiet) return;
   GetResultsFile().DisplayResults(profiles, seed);
 }
 

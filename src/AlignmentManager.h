@@ -5,6 +5,7 @@
 #define HELIXSIEVE_ALIGNMENTMANAGER_H
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +57,19 @@ class AlignmentManager {
 
   // One search: the exhaustive one with "-A", else the progressive one.
   void FindBestProfiles();
+  // One search of --auto, with every setting of the run but the window
+  // lengths. On the input (`controlLetters` null) it is a search as
+  // FindBestProfiles runs it: messages, reports, findings, starting from the
+  // input order and from fresh candidates. Given one text of letters per
+  // input sequence (in input order), it searches sequences of those letters
+  // instead, quietly: no message, no report, no findings. Returns the best
+  // profile's score, none when the search found no profile.
+  std::optional<double> SearchRange(int minLength, int maxLength,
+                                    const std::vector<std::string>* controlLetters);
+  int GetSearchCount() const { return _searchCount; }
+  // True when the input holds hand-picked regions or stored profiles, which
+  // the searches of --auto cannot vary with the lengths or shuffle.
+  bool HasHandPickedInput() const;
   void AlignmentPreflight();
   void AlignmentPostflight(long seed, std::vector<Profile*>& profiles);
 
@@ -68,6 +82,9 @@ class AlignmentManager {
   // search's final best profiles as motifs (for "-A", those of its last
   // report), with the run's settings. Filled as the searches end.
   const RunFindings& GetFindings() const { return _findings; }
+  // For the driver to add to the findings before writing them: refined
+  // forms, and with --auto each range's significance and its order.
+  RunFindings& GetFindings() { return _findings; }
 
   int CountSequences() const;
   Sequence* GetSequenceAtIndex(int index) const;
@@ -107,6 +124,8 @@ class AlignmentManager {
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
 
  private:
+  // The search of the run's kind, without numbering it.
+  void RunSearch();
   // Searches; they start from copies of the stored profiles when there are any.
   void PerformAlignment();
   void PerformExhaustiveAlignment();
@@ -164,6 +183,10 @@ class AlignmentManager {
 
   RunFindings _findings;
   int _searchCount = 0;  // searches started, numbering the findings' motifs
+  // A control search of --auto: it writes no report and adds no findings.
+  bool _quiet = false;
+  // The best score of the last search that reached its end.
+  std::optional<double> _bestScore;
 };
 
 #endif

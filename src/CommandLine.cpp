@@ -97,15 +97,38 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         if (hasValue()) ++i;
       }
     }
+    if (is("--refine")) _refine = true;
     if (is("--tsv")) {
       if (hasValue()) _tableFileName = takeValue();
       if (_tableFileName.empty()) SetError("Option --tsv needs a file name.");
+    }
+    if (is("--auto")) _auto = true;
+    if (is("--controls")) {
+      long controls = 0;
+      if (hasValue() && GetBoundedValue(argv[i + 1], 1, 10000, &controls)) {
+        _controls = static_cast<int>(controls);
+        ++i;
+      } else {
+        SetError("Option --controls needs a whole number from 1 to 10000.");
+        if (hasValue()) ++i;
+      }
+    }
+    if (is("--seed")) {
+      long seed = 0;
+      if (hasValue() && GetBoundedValue(argv[i + 1], LONG_MIN, LONG_MAX, &seed)) {
+        _shuffleSeed = seed;
+        ++i;
+      } else {
+        SetError("Option --seed needs a whole number.");
+        if (hasValue()) ++i;
+      }
     }
     if (is("--html")) {
       if (hasValue()) _htmlFileName = takeValue();
       if (_htmlFileName.empty()) SetError("Option --html needs a file name.");
     }
   }
+  _lengthsGiven = lengthSet;
   if (!lengthSet) {
     _minLength = DerivedLength(10, _hairpins);
     _maxLength = DerivedLength(20, _hairpins);

@@ -57,6 +57,18 @@ class CommandLine {
   std::string _stockholmFileName;
   int _stockholmTop = 1;
   std::string _tableFileName;
+  // Every reported motif also in its refined form, grown to the whole
+  // element (--refine), in the Stockholm and table outputs.
+  bool _refine = false;
+
+  // --auto: the search over a ladder of window-length ranges, each judged
+  // against --controls shuffled control sets drawn from --seed.
+  bool _auto = false;
+  int _controls = 20;
+  long _shuffleSeed = 1;
+  // Whether -l or -L was given: then --auto searches that one range.
+  bool _lengthsGiven = false;
+
   // The page to look at (--html): the motifs that the Stockholm file holds,
   // drawn. Empty: not written.
   std::string _htmlFileName;

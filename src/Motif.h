@@ -44,6 +44,13 @@ struct MotifSignificance {
   bool fitted = false;  // false: fewer than 3 distinct control scores
   double fittedP = 1.0;
   double adjustedP = 1.0;  // fittedP times the number of ranges, at most 1
+  // Where there is no fit, adjustedP adjusts empiricalP instead.
+  bool hasZ = false;  // false when the controls' scores do not differ
+  double gumbelMu = 0.0;
+  double gumbelLambda = 0.0;
+  int controls = 0;  // control sets searched
+  int ranges = 0;    // length ranges searched, the Bonferroni factor
+  bool chosen = false;  // the range whose motif is reported first
 };
 
 // One reported profile.

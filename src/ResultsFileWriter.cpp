@@ -18,6 +18,14 @@ std::string ResultsFileWriter::GetFileName() {
   return fileName;
 }
 
+bool ResultsFileWriter::AppendText(const std::string& text) {
+  std::ofstream file(GetFileName(), std::ios::app);
+  if (!file) return false;
+  file << text;
+  file.flush();
+  return static_cast<bool>(file);
+}
+
 void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long seed) const {
   const std::string fileName = GetFileName();
   std::ofstream file(fileName, std::ios::app);

@@ -37,6 +37,9 @@ class ResultsFileWriter {
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
   // results_<process id>.hxs
   static std::string GetFileName();
+  // Appends `text` to the results file; false when it could not be written
+  // in full.
+  static bool AppendText(const std::string& text);
 
  private:
   Settings _settings;

@@ -25,6 +25,16 @@ Sequence::Sequence(const std::string& name, const std::string& letters)
   Initialize();
 }
 
+Sequence::Sequence(const std::string& name, const std::string& letters, ControlTag)
+    : _name(name), _letters(letters), _rejectedRegions(0) {
+  UpperCase();
+  ConvertToDNA();
+}
+
+Sequence* Sequence::CreateControl(const std::string& name, const std::string& letters) {
+  return new Sequence(name, letters, ControlTag{});
+}
+
 Sequence::~Sequence() { RemoveRegions(); }
 
 void Sequence::Initialize() {
@@ -74,6 +84,11 @@ int Sequence::CountRejectedRegions() const { return _rejectedRegions; }
 void Sequence::RemoveRegions() {
   for (Region* region : _regions) delete region;
   _regions.clear();
+}
+
+void Sequence::RemoveCandidates() {
+  RemoveRegions();
+  _rejectedRegions = 0;
 }
 
 bool Sequence::IsValidInput(std::istream& stream) const {

@@ -21,6 +21,10 @@ class Sequence {
   // Reads one sequence entry, positioned right after its '>'.
   explicit Sequence(std::istream& stream);
   Sequence(const std::string& name, const std::string& letters);
+  // A control sequence (shuffled input letters, for --auto): read as an
+  // input sequence, but not counted into the alphabet's background, which
+  // stays the input's.
+  static Sequence* CreateControl(const std::string& name, const std::string& letters);
   virtual ~Sequence();
   Sequence(const Sequence&) = delete;
   Sequence& operator=(const Sequence&) = delete;
@@ -48,6 +52,9 @@ class Sequence {
   int CountRejectedRegions() const;
   // Deletes every region; the rejected count stays.
   void RemoveRegions();
+  // Deletes every region and zeroes the rejected count, so that candidates
+  // of other lengths can be produced afresh (--auto).
+  void RemoveCandidates();
 
   // True when the next non-empty line continues the current item (it does
   // not begin with '>', '!' or '#'); empty lines are consumed.
@@ -80,6 +87,9 @@ class Sequence {
   // all of a sequence in one pass).
   void ExamineWindow(int start, int length, const char* structure, float energy,
                      const WindowTests& tests);
+
+  struct ControlTag {};
+  Sequence(const std::string& name, const std::string& letters, ControlTag);
 
   std::string _name;
   std::string _letters;

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "Significance.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -54,6 +56,31 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width > text.size() ? width - text.size() : 1, ' ');
 }
 
+// The --auto figures of a motif's length range, as comment lines.
+std::vector<std::string> SignificanceNotes(const MotifSignificance& figures) {
+  const std::string ranges = std::to_string(figures.ranges);
+  std::string range = "length range (--auto): " + std::to_string(figures.minLength) + "-" +
+                      std::to_string(figures.maxLength) + ", ";
+  range += figures.chosen ? "the range reported first (smallest fitted p-value of " + ranges +
+                                " ranges)"
+                          : "one of " + ranges + " ranges";
+  std::string against = "significance against " + std::to_string(figures.controls) +
+                        " dinucleotide-shuffled control sets: z " +
+                        (figures.hasZ ? Significance::FormatZ(figures.z) : "NA") +
+                        ", empirical p " + Significance::FormatP(figures.empiricalP);
+  if (figures.fitted)
+    against += ", fitted p " + Significance::FormatP(figures.fittedP) + " (Gumbel mu " +
+               Significance::FormatP(figures.gumbelMu) + ", lambda " +
+               Significance::FormatP(figures.gumbelLambda) + "), adjusted_p " +
+               Significance::FormatP(figures.adjustedP) + " (Bonferroni over " + ranges +
+               " ranges)";
+  else
+    against += ", fitted p NA (fewer than 3 distinct control scores: no fit), adjusted_p " +
+               Significance::FormatP(figures.adjustedP) + " (the empirical p, Bonferroni over " +
+               ranges + " ranges)";
+  return {range, against};
+}
+
 }  // namespace
 
 StockholmWriter::StockholmWriter(const std::string& path, int perSearch)
@@ -72,13 +99,66 @@ std::vector<std::string> StockholmWriter::RowNames(const std::vector<MotifRow>& 
   return names;
 }
 
+namespace {
+
+// One alignment in two parts: the file's notes go between them in the first.
+struct Alignment {
+  std::string head;
+  std::string body;
+};
+
+Alignment FormatAlignment(const RunFindings& findings, const Motif& motif,
+                          const std::string& identifier, const std::string& which) {
+  const std::vector<std::string> names = StockholmWriter::RowNames(motif.rows);
+  std::size_t width = std::string("#=GC SS_cons").size();
+  for (const std::string& name : names) width = std::max(width, name.size() + 8);
+
+  std::ostringstream head;
+  head << "# STOCKHOLM 1.0\n";
+  head << "#=GF ID " << identifier << "\n";
+  head << "#=GF AU " << LineText(findings.tool + " " + findings.version) << "\n";
+  head << "#=GF SC " << motif.scoreText << "\n";
+  head << "#=GF CC " << LineText(findings.tool) << " " << which << " of input "
+       << LineText(findings.inputName) << "\n";
+  if (motif.isRefined)
+    head << "#=GF CC Refined (--refine): the stem grown into the regions' flanks where more "
+            "than half of them pair, each region with the consensus pairs it can form; "
+            "#=GC cov marks the consensus pairs that covary\n";
+  if (motif.unknownRegions > 0)
+    head << "#=GF CC " << motif.unknownRegions
+         << " further regions of this profile are unknown (read from a stored profile) "
+             "and have no row\n";
+  for (const auto& [name, value] : findings.settings)
+    head << "#=GF CC " << LineText(name) << ": " << LineText(value) << "\n";
+  if (motif.significance.present)
+    for (const std::string& note : SignificanceNotes(motif.significance))
+      head << "#=GF CC " << note << "\n";
+  std::ostringstream body;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    body << "#=GS " << names[i] << " DE " << LineText(motif.rows[i].sequenceName) << "\n";
+  body << "\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    body << Padded(names[i], width) << motif.rows[i].aligned << "\n";
+    body << Padded("#=GR " + names[i] + " SS", width) << motif.rows[i].alignedStructure << "\n";
+  }
+  body << Padded("#=GC SS_cons", width) << motif.consensus << "\n";
+  if (motif.isRefined) body << Padded("#=GC cov", width) << motif.covariation << "\n";
+  body << "//\n";
+  return {head.str(), body.str()};
+}
+
+// `base`, or with "_2", "_3", ... the first one not yet in `identifiers`.
+std::string UniqueIdentifier(const std::string& base, std::set<std::string>& identifiers) {
+  std::string identifier = base;
+  for (int k = 2; identifiers.count(identifier) > 0; ++k) identifier = base + "_" + std::to_string(k);
+  identifiers.insert(identifier);
+  return identifier;
+}
+
+}  // namespace
+
 void StockholmWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
   std::vector<std::string> notes;
-  // Each alignment in two parts: the notes go between them in the first.
-  struct Alignment {
-    std::string head;
-    std::string body;
-  };
   std::vector<Alignment> alignments;
   std::set<std::string> identifiers;
   std::map<int, int> writtenOfSearch;
@@ -99,40 +179,15 @@ void StockholmWriter::WriteFindings(const RunFindings& findings, std::ostream& o
 
     const std::string base =
         stem + "_s" + std::to_string(motif.search) + "_p" + std::to_string(motif.rank);
-    std::string identifier = base;
-    for (int k = 2; identifiers.count(identifier) > 0; ++k)
-      identifier = base + "_" + std::to_string(k);
-    identifiers.insert(identifier);
-
-    const std::vector<std::string> names = RowNames(motif.rows);
-    std::size_t width = std::string("#=GC SS_cons").size();
-    for (const std::string& name : names) width = std::max(width, name.size() + 8);
-
-    std::ostringstream head;
-    head << "# STOCKHOLM 1.0\n";
-    head << "#=GF ID " << identifier << "\n";
-    head << "#=GF AU " << LineText(findings.tool + " " + findings.version) << "\n";
-    head << "#=GF SC " << motif.scoreText << "\n";
-    head << "#=GF CC " << LineText(findings.tool) << " " << which << " of input "
-         << LineText(findings.inputName) << "\n";
-    if (motif.unknownRegions > 0)
-      head << "#=GF CC " << motif.unknownRegions
-           << " further regions of this profile are unknown (read from a stored profile) "
-               "and have no row\n";
-    for (const auto& [name, value] : findings.settings)
-      head << "#=GF CC " << LineText(name) << ": " << LineText(value) << "\n";
-    std::ostringstream body;
-    for (std::size_t i = 0; i < names.size(); ++i)
-      body << "#=GS " << names[i] << " DE " << LineText(motif.rows[i].sequenceName) << "\n";
-    body << "\n";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      body << Padded(names[i], width) << motif.rows[i].aligned << "\n";
-      body << Padded("#=GR " + names[i] + " SS", width) << motif.rows[i].alignedStructure
-           << "\n";
+    const std::string identifier = UniqueIdentifier(base, identifiers);
+    alignments.push_back(FormatAlignment(findings, motif, identifier, which));
+    // The refined form right after the motif as found.
+    for (const Motif& refined : motif.refined) {
+      if (refined.rows.empty() || refined.CountColumns() == 0) continue;
+      alignments.push_back(FormatAlignment(
+          findings, refined, UniqueIdentifier(identifier + "_refined", identifiers),
+          which + ", refined"));
     }
-    body << Padded("#=GC SS_cons", width) << motif.consensus << "\n";
-    body << "//\n";
-    alignments.push_back({head.str(), body.str()});
   }
 
   for (std::size_t a = 0; a < alignments.size(); ++a) {

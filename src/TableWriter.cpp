@@ -2,9 +2,12 @@
 // letters, structure, energy and fitness; "NA" where a value is missing.
 #include "TableWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
+
+#include "Significance.h"
 
 namespace {
 
@@ -25,7 +28,11 @@ std::string Decimal(float value) {
 const char* const TableWriter::kHeader =
     "search\trank\tscore\tsequence\tstart\tend\tlength\tletters\tstructure\tenergy\tfitness";
 
-TableWriter::TableWriter(const std::string& path) : MotifWriter(path) {}
+const char* const TableWriter::kRefinedHeader =
+    "refined_start\trefined_end\trefined_structure\trefined_energy";
+
+TableWriter::TableWriter(const std::string& path, bool refined)
+    : MotifWriter(path), _refined(refined) {}
 
 std::string TableWriter::Field(const std::string& text) {
   if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
@@ -37,10 +44,33 @@ std::string TableWriter::Field(const std::string& text) {
   return quoted + "\"";
 }
 
+const char* const TableWriter::kSignificanceHeader =
+    "range\tz\tempirical_p\tfitted_p\tadjusted_p";
+
 void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
-  out << kHeader << "\n";
+  // The --auto columns come only with --auto: other tables stay as they are.
+  const bool withSignificance =
+      std::any_of(findings.motifs.begin(), findings.motifs.end(),
+                  [](const Motif& motif) { return motif.significance.present; });
+  out << kHeader;
+  if (_refined) out << '\t' << kRefinedHeader;
+  if (withSignificance) out << '\t' << kSignificanceHeader;
+  out << "\n";
   for (const Motif& motif : findings.motifs) {
-    for (const MotifRow& row : motif.rows) {
+    std::string figures;
+    if (withSignificance) {
+      const MotifSignificance& s = motif.significance;
+      if (s.present)
+        figures = '\t' + std::to_string(s.minLength) + "-" + std::to_string(s.maxLength) + '\t' +
+                  (s.hasZ ? Significance::FormatZ(s.z) : kMissing) + '\t' +
+                  Significance::FormatP(s.empiricalP) + '\t' +
+                  (s.fitted ? Significance::FormatP(s.fittedP) : kMissing) + '\t' +
+                  Significance::FormatP(s.adjustedP);
+      else
+        for (int k = 0; k < 5; ++k) figures += std::string("\t") + kMissing;
+    }
+    for (std::size_t index = 0; index < motif.rows.size(); ++index) {
+      const MotifRow& row = motif.rows[index];
       out << motif.search << '\t' << motif.rank << '\t' << (std::isnan(motif.score) ? kMissing : Field(motif.scoreText)) << '\t'
           << Field(row.sequenceName) << '\t';
       if (row.HasPosition())
@@ -49,7 +79,22 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
         out << kMissing << '\t' << kMissing << '\t';
       out << row.letters.size() << '\t' << Field(row.letters) << '\t' << Field(row.structure)
           << '\t' << Decimal(row.energy) << '\t'
-          << (row.hasFitness ? Decimal(row.fitness) : kMissing) << '\n';
+          << (row.hasFitness ? Decimal(row.fitness) : kMissing);
+      if (_refined) {
+        // The refined form's rows match the motif's one for one.
+        const MotifRow* refined = motif.refined.empty() || index >= motif.refined[0].rows.size()
+                                      ? nullptr
+                                      : &motif.refined[0].rows[index];
+        if (refined != nullptr && refined->HasPosition())
+          out << '\t' << refined->start << '\t' << refined->end;
+        else
+          out << '\t' << kMissing << '\t' << kMissing;
+        if (refined != nullptr)
+          out << '\t' << Field(refined->structure) << '\t' << Decimal(refined->energy);
+        else
+          out << '\t' << kMissing << '\t' << kMissing;
+      }
+      out << figures << '\n';
     }
   }
 }

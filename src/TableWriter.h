@@ -9,10 +9,17 @@
 
 class TableWriter : public MotifWriter {
  public:
-  explicit TableWriter(const std::string& path);
+  // With `refined`, each line also has the region's refined start, end,
+  // structure and energy (--refine).
+  explicit TableWriter(const std::string& path, bool refined = false);
 
-  // The header line's column names, tab-separated.
+  // The header line's column names, tab-separated, and the refined ones
+  // that follow them with --refine.
   static const char* const kHeader;
+  static const char* const kRefinedHeader;
+  // Columns added after them with --auto: the motif's length range, its z,
+  // and its empirical, fitted and adjusted p-values.
+  static const char* const kSignificanceHeader;
   // One field as written: as it is, unless it holds a tab, a line-end
   // character or a double quote; then it is put in double quotes with each
   // inner quote doubled, which Python's csv module and R's read.delim read
@@ -22,6 +29,9 @@ class TableWriter : public MotifWriter {
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
+
+ private:
+  bool _refined;
 };
 
 #endif

@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "AlignmentManager.h"
+#include "AutoSearch.h"
 #include "CommandLine.h"
 #include "HtmlWriter.h"
+#include "MotifRefiner.h"
 #include "MotifWriter.h"
+#include "ResultsFileWriter.h"
+#include "Sequence.h"
+#include "Significance.h"
 #include "StockholmWriter.h"
 #include "TableWriter.h"
 #include "ViennaLib.h"
@@ -23,7 +28,7 @@ std::vector<std::unique_ptr<MotifWriter>> OpenWriters(const CommandLine& options
     writers.push_back(
         std::make_unique<StockholmWriter>(options._stockholmFileName, options._stockholmTop));
   if (!options._tableFileName.empty())
-    writers.push_back(std::make_unique<TableWriter>(options._tableFileName));
+    writers.push_back(std::make_unique<TableWriter>(options._tableFileName, options._refine));
   if (!options._htmlFileName.empty())
     writers.push_back(std::make_unique<HtmlWriter>(options._htmlFileName, options._stockholmTop));
   return writers;
@@ -43,6 +48,60 @@ bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
     }
   }
   return written;
+}
+
+// The settings of --auto in the findings: its ranges replace the lengths.
+void DescribeAutoRun(RunFindings& findings, const std::vector<LengthRange>& ranges,
+                     const CommandLine& options) {
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (auto& setting : findings.settings)
+    if (setting.first != "region minimum length (-l)" &&
+        setting.first != "region maximum length (-L)")
+      settings.push_back(setting);
+  std::string lengths;
+  for (const LengthRange& range : ranges)
+    lengths += (lengths.empty() ? "" : ", ") + std::to_string(range.minLength) + "-" +
+               std::to_string(range.maxLength);
+  settings.emplace_back("window length ranges (--auto)", lengths);
+  settings.emplace_back("control sets per range (--controls)", std::to_string(options._controls));
+  settings.emplace_back("control shuffle seed (--seed)", std::to_string(options._shuffleSeed));
+  findings.settings = settings;
+}
+
+// --auto: every range's search on the input, then its control searches; the
+// chosen range's motifs first in the findings, each with its range's
+// figures. Returns the summary table (appended to the results file too),
+// empty when no range found a profile: the searches' own messages say so.
+std::string RunAutoSearch(AlignmentManager& manager, const CommandLine& options,
+                          const std::vector<LengthRange>& ranges) {
+  const AutoSearch run(ranges, options._controls, static_cast<std::uint64_t>(options._shuffleSeed));
+  std::vector<std::string> letters;
+  for (int i = 0; i < manager.CountSequences(); ++i)
+    letters.push_back(manager.GetSequenceAtIndex(i)->GetLetters());
+  std::vector<int> searchOfRange;
+  const std::vector<RangeSignificance> figures = run.Run(
+      letters,
+      [&](const LengthRange& range) {
+        const AutoSearch::BestScore best =
+            manager.SearchRange(range.minLength, range.maxLength, nullptr);
+        searchOfRange.push_back(manager.GetSearchCount());
+        return best;
+      },
+      [&](const LengthRange& range, const std::vector<std::string>& control) {
+        return manager.SearchRange(range.minLength, range.maxLength, &control);
+      },
+      std::cout);
+  const int chosen = Significance::ChooseRange(figures);
+  if (chosen < 0) return "";
+  AutoSearch::AttachSignificance(manager.GetFindings(), searchOfRange, figures, chosen);
+  const std::string summary =
+      Significance::FormatSummary(figures, chosen, options._controls, options._shuffleSeed);
+  const std::string fileName = ResultsFileWriter::GetFileName();
+  if (ResultsFileWriter::AppendText(summary))
+    std::cout << "\nSignificance summary has been saved to file '" << fileName << "'.\n";
+  else
+    std::cout << "\nSignificance summary could not be saved to file '" << fileName << "'.\n";
+  return summary;
 }
 
 }  // namespace
@@ -70,6 +129,18 @@ int main(int argc, char** argv) {
     if (!options._exportFileName.empty()) {
       manager->SaveRegions(options._exportFileName);
     } else if (options._runMode == 0) {
+      std::vector<LengthRange> ranges;
+      if (options._auto) {
+        if (manager->HasHandPickedInput()) {
+          std::cerr << "Option --auto searches candidate regions of every length range and of "
+                       "shuffled sequences: it cannot be used with hand-picked regions or "
+                       "stored profiles in the input.\n";
+          return 1;
+        }
+        ranges = Significance::GetLengthRanges(options._hairpins, options._lengthsGiven,
+                                               options._minLength, options._maxLength);
+        DescribeAutoRun(manager->GetFindings(), ranges, options);
+      }
       std::vector<std::unique_ptr<MotifWriter>> writers;
       try {
         writers = OpenWriters(options);
@@ -77,11 +148,19 @@ int main(int argc, char** argv) {
         std::cerr << error.what() << "\n";
         return 1;
       }
+      std::string summaries;
       for (int j = 1; j <= options._iterations; ++j) {
         if (options._iterations > 1) std::cout << "\nITERATION " << j << "\n";
-        manager->FindBestProfiles();
+        if (options._auto)
+          summaries += RunAutoSearch(*manager, options, ranges);
+        else
+          manager->FindBestProfiles();
       }
+      // The refined forms are for the writers alone.
+      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(manager->GetFindings());
       if (!WriteFindings(writers, manager->GetFindings())) status = 1;
+      // The summary ends standard output, where the user looks first.
+      std::cout << summaries;
     } else if (options._runMode == 1) {
       manager->DisplayRegions();
     }

@@ -1,7 +1,9 @@
 // Folds, structure energies, warnings and coarse-grained strings of the
 // reference library on a fixture of its own outputs: every loop type, the
 // dangle cases, either case, T, gaps, N, X/K/I, tetraloops in upper and lower
-// case, ties, and the windows of a sequence with gaps.
+// case, ties, and the windows of a sequence with gaps. The subset includes the
+// reference's rows whose structure depends on the multiloop traceback's order
+// and its loops of 29 to 31 unpaired letters on one side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +103,10 @@ TEST_F(GoldenTest, TiesAreBrokenAsInTheReference) {
       {"CUGGGGUUACCG", "...((....)).", "..((.....))."},
       {"UGCAAGUGUUGCAGGG", "(((((...)))))...", "((((.....))))..."},
       {"GGGCCGUCGCGGCGGACCGAGCGG", ".((((((....)))).))......", "((.((((....)))).))......"},
+      // In a multiloop segment, leaving the 3' letter unpaired is tried first.
+      {"AGCGCAGGAGGAACCCCCCACGGCAGGACCCAGACAGGACACGC",
+       ".(((..((.((....))))..((......))..........)))",
+       ".(((..((.((....))))..........((.....))...)))"},
   };
   for (const auto& tie : kTies) {
     const auto fold = FoldOf(tie.sequence);

@@ -2,6 +2,7 @@
 // life cycle of the work arrays and the fatal errors of the plain calls.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,120 @@ TEST_F(RulesTest, SpecialLettersPairAndStackAsTheirStandardCounterparts) {
   };
   for (const auto& c : kCases)
     EXPECT_EQ(EnergyOf(c.special, c.structure), EnergyOf(c.standard, c.structure)) << c.special;
+}
+
+TEST_F(RulesTest, EachLetterPairsOnlyWithItsPartners) {
+  // The closing pair of a hairpin of four A, stacked on G.C. A pair that
+  // cannot form is scored as non-canonical and named in a warning; X.K and
+  // K.X score as G.C and C.G, A.I and I.U as A.U, I.A and U.I as U.A.
+  const std::map<std::string, std::string> kPartners = {
+      {"AU", "AU"}, {"UA", "UA"}, {"GC", "GC"}, {"CG", "CG"}, {"GU", "GU"}, {"UG", "UG"},
+      {"XK", "GC"}, {"KX", "CG"}, {"AI", "AU"}, {"IU", "AU"}, {"IA", "UA"}, {"UI", "UA"}};
+  const std::string kLetters = "ACGUXKI";
+  for (const char first : kLetters) {
+    for (const char second : kLetters) {
+      const std::string pair{first, second};
+      const std::string text = "GG" + std::string(1, first) + "AAAA" + second + "CC";
+      int energy = 0;
+      std::string warnings;
+      ASSERT_EQ(helixfold::TryEnergyOfStructure(text, "(((....)))", &energy, &warnings),
+                helixfold::EvalStatus::Ok);
+      const auto partner = kPartners.find(pair);
+      if (partner == kPartners.end()) {
+        EXPECT_EQ(warnings, "WARNING: bases 3 and 8 (" + pair + ") can't pair!\n") << text;
+        continue;
+      }
+      EXPECT_EQ(warnings, "") << text;
+      const std::string standard = "GG" + partner->second.substr(0, 1) + "AAAA" +
+                                   partner->second.substr(1) + "CC";
+      EXPECT_EQ(energy, EnergyOf(standard, "(((....)))")) << text;
+    }
+  }
+}
+
+TEST_F(RulesTest, FoldsPairTheSpecialLetters) {
+  // I pairs with A: the whole text closes into one helix.
+  const Fold inosine = FoldOf("IIIIIGGGGAAAACCCCAAAAA");
+  EXPECT_EQ(inosine.structure, "(((((((((....)))))))))");
+  EXPECT_EQ(DcalOf(inosine.energy), -1060);
+  // X and K fold as G and C do where no tetraloop bonus applies (lower case).
+  std::mt19937 generator(17);
+  for (int round = 0; round < 60; ++round) {
+    const std::string special = RandomText(20 + round, "XKXKA", &generator);
+    std::string standard = special;
+    for (char& c : standard) c = c == 'X' ? 'g' : c == 'K' ? 'c' : 'a';
+    const Fold expected = FoldOf(standard);
+    const Fold fold = FoldOf(special);
+    EXPECT_EQ(fold.structure, expected.structure) << special;
+    EXPECT_EQ(fold.energy, expected.energy) << special;
+  }
+}
+
+TEST_F(RulesTest, InteriorLoopsReachThirtyUnpairedLettersOnEitherSide) {
+  // The largest two-pair loop a fold may hold: 30 unpaired letters on one
+  // side and none on the other, the inner helix holding the tetraloop GGAAAC.
+  const std::string tail(30, 'A');
+  const std::string dots(30, '.');
+  const Fold fiveSide = FoldOf("GGCGCGGC" + tail + "CGUCCGAGGAAACUCGGACGGCCGCGCC");
+  EXPECT_EQ(fiveSide.structure, "((((((((" + dots + "((((((((....))))))))))))))))");
+  EXPECT_EQ(DcalOf(fiveSide.energy), -3251);
+  // The same loop on the 3' side: the fold is at least as good as it.
+  const std::string threeSide = "GGCGCGGCCGUCCGAGGAAACUCGGACG" + tail + "GCCGCGCC";
+  const int designed = EnergyOf(threeSide, "((((((((((((((((....))))))))" + dots + "))))))))");
+  EXPECT_LE(DcalOf(FoldOf(threeSide).energy), designed);
+  EXPECT_LT(designed, -3000);
+}
+
+TEST_F(RulesTest, MultiloopsUseTheirLastSplitWhenIsolatedPairsAreAllowed) {
+  // No reference rows exist with isolated pairs allowed. This relies on the
+  // reference library's fold of this text in that mode, -30.50 (its last
+  // branch is a lone pair closing three letters at the end of the loop), and
+  // on the evaluation, checked on the reference rows, scoring the structure.
+  helixfold::SetNoLonelyPairs(false);
+  const std::string text = "GGCGCGGC" + std::string(31, 'A') + "CGUCCGAGGAAACUCGGACGCAAAGGCCGCGCC";
+  const Fold fold = FoldOf(text);
+  EXPECT_EQ(DcalOf(fold.energy), -3050);
+  EXPECT_EQ(EnergyOf(text, fold.structure), -3050);
+  EXPECT_TRUE(HasIsolatedPair(fold.structure)) << fold.structure;
+}
+
+TEST_F(RulesTest, LoopsAboveThirtyGrowWithTheTruncatedLogarithm) {
+  // Hairpins closed by G.C with A at both loop ends differ from the one of 30
+  // by trunc(107.856 ln(size / 30)) only.
+  const auto hairpin = [](int size) {
+    return EnergyOf("GG" + std::string(size, 'A') + "CC", "((" + std::string(size, '.') + "))");
+  };
+  const int thirty = hairpin(30);
+  const struct {
+    int size;
+    int extra;
+  } kSizes[] = {{31, 3}, {33, 10}, {40, 31}, {50, 55}, {60, 74}};
+  for (const auto& c : kSizes) EXPECT_EQ(hairpin(c.size) - thirty, c.extra) << c.size;
+  EXPECT_EQ(EnergyOf("GGG" + std::string(40, 'A') + "CCC", "(((" + std::string(40, '.') + ")))"),
+            30);
+}
+
+TEST_F(RulesTest, CoarseGrainedLetterOfEachLoop) {
+  // The reference's strings: a loop with two or more helices inside is M.
+  const struct {
+    const char* structure;
+    const char* coarse;
+  } kCases[] = {
+      {"", "(R)"},
+      {"....", "(R)"},
+      {"..((((...))))..", "((H)R)"},
+      {"((((...)).))", "(((H)B)R)"},
+      {"((.((...)).))", "(((H)I)R)"},
+      {"(((...)).)", "(((H)I)R)"},
+      {"(.((...)))", "(((H)B)R)"},
+      {".((...))..((...)).", "((H)(H)R)"},
+      {"((((...))((...))))", "(((H)(H)M)R)"},
+      {"((..((...))..((...))..))", "(((H)(H)M)R)"},
+      {"(((...))).((..((...))..))", "((H)((H)I)R)"},
+      {"(((((......((((((.((......)).))))))...((((..((((........))))..)))).)))))....",
+       "((((H)I)((H)I)M)R)"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(helixfold::CoarseGrained(c.structure), c.coarse) << c.structure;
 }
 
 TEST_F(RulesTest, TetraloopBonusNeedsTheListedLettersAsWritten) {

@@ -90,6 +90,8 @@ TEST(CommandLine, RegionLengthsFromHairpinCount) {
       {{"-H", "2", "-L", "32"}, "0/130"},   // 20..32
       {{"-H", "-2"}, "0/136"},              // strict: a leading minus is refused
       {{"-H", "+2x"}, "0/21"},              // strtol-like: sign and trailing text
+      {{"-H", "one"}, "0/136"},             // a word without digits is no number
+      {{"-H", "x2"}, "0/136"},
       {{"-l", "34", "-L", "34"}, "0/2"},
       {{"-l", "36"}, "0/0"},                // longer than the sequence
       {{"-l", "abc", "-L", "2"}, "0/69"},   // lenient 0; a window holds one letter at least

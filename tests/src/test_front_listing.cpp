@@ -131,6 +131,23 @@ TEST(RegionExport, UnwritableExportFile) {
   EXPECT_EQ(result.status, 0);
 }
 
+// Running the same export again leaves one copy of the regions.
+TEST(RegionExport, RepeatedExportKeepsOneCopy) {
+  ScratchDir dir;
+  dir.Write("in.fa", Fixture("planted.fa"));
+  for (int run = 0; run < 2; ++run)
+    EXPECT_EQ(RunProgram(dir, {"-f", "in.fa", "-o", "regions.txt"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "regions.txt"), Fixture("planted.export.txt"));
+}
+
+// The fold of this sequence has another structure of the same energy; the
+// region takes the one the reference library gives.
+TEST(RegionExport, TwoHairpinRegionOfATie) {
+  EXPECT_EQ(Export(">s\nCCTGACGACCGCAATACCTTGTAGTTGGAGACGGTTGCTCCGCCACGCGCAGG\n", {"-H", "2"}),
+            ">s\nCCTGaCGACcgCAAtaccTTGtaGTTGgagaCGGttgctCCGccacgcgCAGG\n"
+            "((((.((((..(((....)))..))))....(((.....))).......))))\n");
+}
+
 TEST(RegionExport, ExistingFileIsReplaced) {
   ScratchDir dir;
   dir.Write("in.fa", ">s\nAAAA\n");

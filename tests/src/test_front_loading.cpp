@@ -194,6 +194,28 @@ TEST(Loading, RegionBlocksThresholdOptimalOnlyAndForeignLetters) {
   }
 }
 
+// A hand-picked region must lie strictly below the threshold given with -e:
+// this one scores -4.20.
+TEST(Loading, HandPickedRegionAtTheThresholdIsRefused) {
+  ScratchDir dir;
+  dir.Write("in.fa", ">a\nACGU\n!a\nGGGGAAACCCC\n((((...))))\n");
+  const std::string kept =
+      "Numero sequenze mostrate: 1\nSequenze generate/scartate da a (s0): 1/0\n"
+      "GGGGaaaCCCC\n((((...)))) -4.2\n\n";
+  const std::string refused =
+      "Numero sequenze mostrate: 1\nSequenze generate/scartate da a (s0): 0/0\n";
+  const struct {
+    const char* threshold;
+    std::string out;
+  } cases[] = {{"-4.19", kept}, {"-4.2", refused}, {"-4.21", refused}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.threshold);
+    const RunResult result = RunProgram(dir, {"-f", "in.fa", "-t", "1", "-e", c.threshold});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
 TEST(Loading, MalformedHandPickedRegionEndsTheRunWithTheEngineMessage) {
   struct Case {
     const char* block;

@@ -132,6 +132,25 @@ TEST(ProfileConstruction, GapLetterOpeningAColumnGivesAFullGapColumn) {
   EXPECT_EQ(extended.GetAlignedStringAtIndex(0), "a-a");
 }
 
+// Hand-picked regions may hold gap letters; wherever they land, every column
+// still holds one share per region.
+TEST(ProfileConstruction, ColumnsSumToOneWithGapLettersInTheRegions) {
+  Regions regions;
+  Profile pair(regions.Unpaired("ACGT", "seq1"), regions.Unpaired("ACGT", "seq2"));
+  Profile third(pair, regions.Unpaired("AC--GT", "seq3"));
+  Profile fourth(third, regions.Unpaired("-A-CG-T-", "seq4"));
+  for (const Profile* profile : {&third, &fourth}) {
+    SCOPED_TRACE(profile->CountRegions());
+    ASSERT_GT(profile->GetLength(), 4u);
+    for (unsigned column = 0; column < profile->GetLength(); ++column) {
+      float sum = 0.0f;
+      for (unsigned row = 0; row < profile->GetHeight(); ++row)
+        sum += profile->GetFrequency(row, column);
+      EXPECT_NEAR(sum, 1.0f, 1e-6f) << "column " << column;
+    }
+  }
+}
+
 TEST(ProfileConstruction, StoredRegionsWeighInEveryColumn) {
   Regions regions;
   // Ten lost regions: the new region weighs 1/11.

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <set>
 #include <sstream>
@@ -284,6 +285,31 @@ TEST(Search, ShuffledOrderIsReportedWithItsSeed) {
   ExpectRankedProfiles(reports[0], 4);
 }
 
+// Only "yes" or a seed shuffles; "yes" seeds with the clock.
+TEST(Search, ShufflingWordsOfTheRandomOption) {
+  for (const char* word : {"no", "maybe", "NO"}) {
+    SCOPED_TRACE(word);
+    const SearchRun run = SearchPlanted({"-r", word});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, SearchFixture("default.stdout"));
+    EXPECT_EQ(run.results, SearchFixture("default.hxs"));
+  }
+  const long before = static_cast<long>(std::time(nullptr));
+  const SearchRun run = SearchPlanted({"-r", "yes"});
+  const long after = static_cast<long>(std::time(nullptr));
+  EXPECT_EQ(run.status, 0);
+  const std::vector<Report> reports = Reports(run.results);
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string& line = reports[0].header[reports[0].header.size() - 2];
+  long seed = -1;
+  char close = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "Random alignment: yes (Seed used: %ld%c", &seed, &close), 2)
+      << line;
+  EXPECT_EQ(close, ')');
+  EXPECT_GE(seed, before);
+  EXPECT_LE(seed, after);
+}
+
 TEST(Search, ASecondShuffleStartsFromTheFirstOnesOrder) {
   const SearchRun run = SearchPlanted({"-r", "7", "-i", "2"});
   EXPECT_EQ(run.status, 0);
@@ -320,6 +346,16 @@ TEST(Search, ExhaustiveRunReportsEveryStep) {
     ExpectRankedProfiles(reports[k], known[k]);
   }
   EXPECT_EQ(reports[2].text, reports[3].text);
+}
+
+// A profile size of 0 means one region per sequence, as when none is given:
+// the same report, with no line naming a size.
+TEST(Search, ExhaustiveRunWithProfileSizeZero) {
+  const SearchRun run = SearchPlanted({"-A", "0", "-P", "5"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, SearchFixture("exhaustive-P5.stdout"));
+  EXPECT_EQ(run.results, SearchFixture("exhaustive-P5.hxs"));
+  EXPECT_EQ(run.results.find("Generating profiles with"), std::string::npos);
 }
 
 TEST(Search, ExhaustiveRunStopsAtTheProfileSize) {
@@ -519,6 +555,102 @@ TEST(Search, ProgressMarksOfALargeStep) {
   // A colon every 100 alignments, a bar at every 10000th.
   EXPECT_EQ(ProgressMarks(run.out, "Alignments to perform: 20000\n"),
             std::string(99, ':') + "|" + std::string(99, ':') + "|");
+}
+
+TEST(Search, ProgressMarksOfAStepOfExactlyTenThousand) {
+  const SearchRun run = Search({"-f", "in.fa", "-v"}, {{"in.fa", HandPicked(100, 100)}});
+  EXPECT_EQ(run.status, 0);
+  // Still the small step: a dot every 10 alignments, a bar at every 100th.
+  std::string marks;
+  for (int k = 0; k < 100; ++k) marks += std::string(9, '.') + "|";
+  EXPECT_EQ(ProgressMarks(run.out, "Alignments to perform: 10000\n"), marks);
+}
+
+// Each extension narrows the lengths a profile accepts: after regions of 30,
+// 30 and 21 letters, one of 38 differs from the shortest by more than 10.
+TEST(Search, ExtensionsKeepTheShortestRegionLength) {
+  std::string input;
+  for (const char* name : {"a", "b", "c", "d"}) input += std::string(">") + name + "\nACGU\n";
+  const int lengths[] = {30, 30, 21, 38};
+  const char* names[] = {"a", "b", "c", "d"};
+  for (int k = 0; k < 4; ++k)
+    input += std::string("!") + names[k] + "\n" + std::string(lengths[k], 'A') + "\n" +
+             std::string(lengths[k], '.') + "\n";
+  const SearchRun run = Search({"-f", "in.fa"}, {{"in.fa", input}});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<Report> reports = Reports(run.results);
+  ASSERT_EQ(reports.size(), 1u);
+  ExpectRankedProfiles(reports[0], 3);
+  for (const ReportedProfile& profile : reports[0].profiles)
+    EXPECT_EQ(profile.names, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// Hand-picked regions per sequence, all alike within a sequence: a of 11
+// letters, b and the others of 12.
+std::string HandPickedSequences(const std::vector<int>& counts) {
+  std::string text, blocks;
+  for (size_t s = 0; s < counts.size(); ++s) {
+    const std::string name(1, static_cast<char>('a' + s));
+    text += ">" + name + "\nACGU\n";
+    blocks += "!" + name + "\n";
+    for (int k = 0; k < counts[s]; ++k)
+      blocks += s == 0 ? "GGGGAAACCCC\n((((...))))\n" : "GGGCGAAAGCCC\n((((....))))\n";
+  }
+  return text + blocks;
+}
+
+TEST(Search, ChildCapsOfTheRegionsAndTheParents) {
+  const struct {
+    const char* what;
+    std::vector<int> counts;
+    std::vector<std::string> options;
+    size_t profiles;
+  } cases[] = {
+      // The one region of a may start at most two profiles of the first step.
+      {"first region", {1, 3}, {"-p", "2"}, 2},
+      {"first region, cap 3", {1, 3}, {"-p", "3"}, 3},
+      // The one profile of the first step may have at most two children.
+      {"parent", {1, 1, 3}, {"-p", "2"}, 2},
+      {"parent, cap 3", {1, 1, 3}, {"-p", "3"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> options = {"-f", "in.fa"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const SearchRun run = Search(options, {{"in.fa", HandPickedSequences(c.counts)}});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<Report> reports = Reports(run.results);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].profiles.size(), c.profiles);
+    ExpectRankedProfiles(reports[0], static_cast<unsigned>(c.counts.size()));
+  }
+}
+
+// The first step pairs regions whose lengths differ by less than -s: 11 and
+// 12 letters need -s 2.
+TEST(Search, FirstStepLengthDifferenceIsStrict) {
+  const std::string input = HandPicked(1, 1);
+  const SearchRun refused = Search({"-f", "in.fa", "-s", "1"}, {{"in.fa", input}});
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.out,
+            "Processing sequence: a (1 out of 2)\nProcessing sequence: b (2 out of 2)\n"
+            "Aligning... \n\nNo alignments to do.\n");
+  EXPECT_FALSE(refused.hasResults);
+  const SearchRun paired = Search({"-f", "in.fa", "-s", "2"}, {{"in.fa", input}});
+  const std::vector<Report> reports = Reports(paired.results);
+  ASSERT_EQ(reports.size(), 1u);
+  ExpectRankedProfiles(reports[0], 2);
+}
+
+// -L alone sets the longest region; the shortest keeps 20.
+TEST(Search, LongestRegionLengthAloneIsReported) {
+  const SearchRun run = SearchPlanted({"-L", "36"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<Report> reports = Reports(run.results);
+  ASSERT_EQ(reports.size(), 1u);
+  const std::vector<std::string>& header = reports[0].header;
+  EXPECT_NE(std::find(header.begin(), header.end(), "Region minimum length: 20"), header.end());
+  EXPECT_NE(std::find(header.begin(), header.end(), "Region maximum length: 36"), header.end());
 }
 
 TEST(Search, ExhaustiveProgressCountsThePairsOfOneRegion) {

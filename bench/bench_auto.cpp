@@ -1,0 +1,192 @@
+// --auto as a user runs it: helixsieve -f --auto on 20 sequences of 300
+// letters, each with a planted stem-loop (fixed seed), at one worker thread
+// and at the processor count. Each run is a child process; the benchmark
+// prints its wall time, its peak resident memory and a checksum of its
+// standard output and results file, which must agree between the runs.
+//
+// usage: bench_auto [HELIXSIEVE] [--controls N] [--keep DIR]
+//   HELIXSIEVE defaults to ../src/helixsieve beside this program's directory;
+//   --controls is passed on (default: the program's own, 20); with --keep
+//   the input and the outputs are left in DIR.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlantedInput.h"
+
+namespace {
+
+constexpr unsigned kSeed = 20;
+constexpr int kSequences = 20;
+constexpr int kLength = 300;
+
+std::string DefaultProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "helixsieve";
+  return (self.parent_path().parent_path() / "src" / "helixsieve").string();
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// FNV-1a, 64 bits: enough to tell two outputs apart.
+std::uint64_t Checksum(const std::string& text) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+struct Run {
+  int status = -1;
+  double seconds = 0.0;
+  long peakKiB = 0;
+  std::string out;
+  std::string results;
+};
+
+// Runs the program in `dir` with `arguments`, standard output to a file.
+Run RunProgram(const std::string& program, const std::filesystem::path& dir,
+               const std::vector<std::string>& arguments) {
+  Run run;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // What is printed so far must not be printed again by the child.
+  std::fflush(stdout);
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (std::freopen("stdout.txt", "w", stdout) == nullptr) _exit(126);
+    if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  struct rusage usage {};
+  if (wait4(child, &run.status, 0, &usage) != child) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  run.peakKiB = usage.ru_maxrss;
+  // The results file is named after the process: its name, in the messages,
+  // is the one thing two runs may not share.
+  const std::string name = "results_" + std::to_string(child) + ".hxs";
+  run.out = ReadAll(dir / "stdout.txt");
+  for (std::size_t at = run.out.find(name); at != std::string::npos; at = run.out.find(name, at))
+    run.out.replace(at, name.size(), "results_PID.hxs");
+  const std::filesystem::path results = dir / name;
+  run.results = ReadAll(results);
+  std::error_code ignored;
+  std::filesystem::remove(results, ignored);
+  return run;
+}
+
+// The program takes --cpu when it refuses --cpu 0 (status 1); a program
+// without the option ignores it and prints its help (status 0).
+bool HasCpuOption(const std::string& program, const std::filesystem::path& dir) {
+  const Run probe = RunProgram(program, dir, {"--cpu", "0"});
+  return WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = DefaultProgram();
+  std::string keep;
+  std::string controls;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
+      keep = argv[++i];
+    } else if (std::strcmp(argv[i], "--controls") == 0 && i + 1 < argc) {
+      controls = argv[++i];
+    } else {
+      program = argv[i];
+    }
+  }
+  program = std::filesystem::absolute(program).string();
+
+  std::filesystem::path dir;
+  if (keep.empty()) {
+    char pattern[] = "/tmp/bench_auto-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    dir = pattern;
+  } else {
+    dir = keep;
+    std::filesystem::create_directories(dir);
+  }
+  const std::string input =
+      planted::InputText(planted::Generate(kSeed, kSequences, kLength, false));
+  {
+    std::ofstream file(dir / "planted20x300.fa", std::ios::binary | std::ios::trunc);
+    file << input;
+  }
+  std::printf("input: %d sequences of %d letters, planted stem-loop, seed %u (%zu bytes)\n",
+              kSequences, kLength, kSeed, input.size());
+
+  std::vector<std::string> base = {"-f", "planted20x300.fa", "--auto"};
+  if (!controls.empty()) {
+    base.push_back("--controls");
+    base.push_back(controls);
+  }
+  std::vector<int> threadCounts = {1};
+  const bool hasCpu = HasCpuOption(program, dir);
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  if (hasCpu && processors > 1) threadCounts.push_back(processors);
+  if (!hasCpu) std::printf("(this helixsieve has no --cpu option: one run, one thread)\n");
+
+  std::uint64_t firstChecksum = 0;
+  double firstSeconds = 0.0;
+  for (int threads : threadCounts) {
+    std::vector<std::string> arguments = base;
+    if (hasCpu) {
+      arguments.push_back("--cpu");
+      arguments.push_back(std::to_string(threads));
+    }
+    const Run run = RunProgram(program, dir, arguments);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+      std::fprintf(stderr, "%s failed (status %d)\n", program.c_str(), run.status);
+      return 1;
+    }
+    const std::uint64_t checksum = Checksum(run.out + run.results);
+    std::printf(
+        "--cpu %d: wall time %.3f s, peak memory (max RSS) %ld KiB, outputs checksum %016llx",
+        threads, run.seconds, run.peakKiB, static_cast<unsigned long long>(checksum));
+    if (threads == 1) {
+      firstChecksum = checksum;
+      firstSeconds = run.seconds;
+      std::printf("\n");
+    } else {
+      std::printf(", speed-up %.2f, %s\n", firstSeconds / run.seconds,
+                  checksum == firstChecksum ? "outputs identical" : "OUTPUTS DIFFER");
+    }
+  }
+
+  if (keep.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  return 0;
+}

@@ -1,0 +1,60 @@
+// Refinement of a found motif into the whole element: the search reports
+// windows whose own folds passed the filters, often the upper part of a
+// longer stem-loop. The refiner grows the motif's stem into the letters
+// beside every region, helix pair by helix pair, as long as most regions can
+// pair there in their own letters, rebuilds the consensus structure from that
+// evidence, and gives every region the consensus pairs its letters can form,
+// with the folding engine's energy of that structure.
+//
+// The rules, in the order they apply:
+// - A region takes part when its place in its sequence is known and its
+//   letters are there; any other region keeps what it has.
+// - The stem is threaded outward from a core, one pair per step, every
+//   region in its own letters: a stacked pair, a single-letter bulge on
+//   either side or a 1x1 mismatch, a bulge or mismatch only when a stacked
+//   pair follows it. A step is taken when more than half of the motif's
+//   regions pair there canonically (AU, GC, GU); the step chosen is the one
+//   most regions pair at, with the step after it weighed in, a covarying
+//   pair (two regions differing in both letters, both pairing) counting
+//   half a region more, ties to the stack. A region that does not pair at
+//   the chosen step but pairs at another one followed by two stacked pairs
+//   takes its own bulge there. A step that fewer than three quarters of the
+//   regions pair at must be followed by another step in those same regions
+//   and must lower their summed free energy (engine's energy): chance pairs
+//   in random flanks rarely do both.
+// - Two cores are tried: the motif's consensus pairs as aligned (grown from
+//   their outermost columns), and every region's own hairpin loop (for
+//   regions whose fold is one stem-loop, the whole stem rebuilt). The one
+//   whose regions hold more base pairs is kept; ties keep the aligned core.
+// - Each hairpin loop of the consensus may close by one more pair inside it
+//   under the same majority rule, leaving at least 3 loop letters.
+// - Each region then takes the consensus pairs its letters form canonically.
+//   One that forms fewer than half of them, or loses more than half of its
+//   own fold's pairs, lies out of step with the others and keeps what it has.
+// - A region whose sequence ends, or holds a foreign letter, within the grown
+//   extent keeps what it has: it is never moved to another place.
+// The result depends on nothing but the motif: no randomness, no threads.
+#ifndef HELIXSIEVE_MOTIFREFINER_H
+#define HELIXSIEVE_MOTIFREFINER_H
+
+#include <string>
+
+#include "Motif.h"
+
+class MotifRefiner {
+ public:
+  // The most pairs the stem grows by on the outside.
+  static constexpr int kMaxGrowth = 30;
+
+  // The refined form of `motif`: rows match its rows one for one, isRefined
+  // is set, and refined is empty. A motif without rows or without consensus
+  // pairs comes back with its rows unchanged.
+  static Motif Refine(const Motif& motif);
+  // Gives every motif of the findings its refined form.
+  static void RefineAll(RunFindings& findings);
+
+  // True for the canonical pairs AU, GC and GU in either order (T read as U).
+  static bool CanPair(char first, char second);
+};
+
+#endif

@@ -1,0 +1,83 @@
+// Whether a found motif is more than what shuffled sequences give: the
+// ladder of window-length ranges searched with --auto, the significance of
+// each range's best score against the best scores of the same search on
+// control sets (every sequence shuffled with its dinucleotide counts kept),
+// the choice of the range to report first, and the summary table.
+#ifndef HELIXSIEVE_SIGNIFICANCE_H
+#define HELIXSIEVE_SIGNIFICANCE_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Motif.h"
+
+struct LengthRange {
+  int minLength = 0;
+  int maxLength = 0;
+};
+
+// One range's figures. Control figures (mean, sd, fit) count only the
+// control searches that found a profile; the empirical p-value counts the
+// others as scoring below the observed one.
+struct RangeSignificance {
+  LengthRange range;
+  bool hasProfile = false;
+  double bestScore = 0.0;
+  int controls = 0;
+  int controlsWithProfile = 0;
+  double controlMean = 0.0;
+  double controlSd = 0.0;  // sample standard deviation (n - 1)
+  bool hasZ = false;       // false without two controls that differ
+  double z = 0.0;
+  double empiricalP = 1.0;  // (1 + controls scoring at least as well) / (N + 1)
+  bool fitted = false;      // false: fewer than 3 distinct control scores
+  double mu = 0.0;
+  double lambda = 0.0;
+  double fittedP = 1.0;
+  // The fitted p-value (the empirical one where there is no fit) times the
+  // number of ranges searched, at most 1.
+  double adjustedP = 1.0;
+  int rangeCount = 1;  // ranges searched: the Bonferroni factor
+
+  // The p-value the ranges are compared by.
+  double GetRankingP() const { return fitted ? fittedP : empiricalP; }
+};
+
+class Significance {
+ public:
+  // The ranges of --auto: 16-30, 20-40, 30-60 and 45-90 for one hairpin,
+  // scaled with the hairpin count as the default lengths are (10 H + 10 to
+  // 20 H + 20, that is by (H + 1) / 2; a scaled length that is not whole is
+  // rounded outwards). Lengths given on the command line replace the ladder
+  // by their one range.
+  static std::vector<LengthRange> GetLengthRanges(int hairpins, bool lengthsGiven, int minLength,
+                                                  int maxLength);
+
+  // A range's figures from its best score (none: no profile) and the best
+  // score of each control search (none: that search found no profile).
+  static RangeSignificance AssessRange(const LengthRange& range,
+                                       const std::optional<double>& bestScore,
+                                       const std::vector<std::optional<double>>& controlScores,
+                                       int rangeCount);
+
+  // The range whose motif is reported first: a profile, the smallest
+  // p-value, ties to the higher z, then to the earlier range; -1 when no
+  // range found a profile.
+  static int ChooseRange(const std::vector<RangeSignificance>& ranges);
+
+  // The figures the motif's writers carry.
+  static MotifSignificance Summarise(const RangeSignificance& range);
+
+  // Numbers as every output writes them: p-values to 3 significant digits,
+  // z to 2 decimals.
+  static std::string FormatP(double p);
+  static std::string FormatZ(double z);
+
+  // The table that ends standard output: one line per range, the chosen one
+  // marked, and what its columns mean.
+  static std::string FormatSummary(const std::vector<RangeSignificance>& ranges, int chosen,
+                                   int controls, long seed);
+};
+
+#endif

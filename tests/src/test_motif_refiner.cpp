@@ -1,0 +1,319 @@
+// Refinement of found motifs: small hand-made alignments whose whole element
+// is known (a stem going on past a bulge, a stem going on with covariation,
+// a flank that pairs in only half the regions), regions that must keep what
+// they have (sequence ends, foreign letters, unknown places), and the
+// properties every refined motif has, on random motifs.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Motif.h"
+#include "MotifRefiner.h"
+#include "ViennaLib.h"
+
+namespace {
+
+// A row as a test writes it: the whole sequence, the region's first letter
+// (1-based, 0 for unknown) and its aligned letters and structure.
+struct RowSpec {
+  std::string sequence;
+  int start;
+  std::string aligned;
+  std::string alignedStructure;
+};
+
+// The energy a region arrives with: a kept region must still carry it.
+constexpr float kOriginalEnergy = -1.25f;
+
+Motif MakeMotif(const std::vector<RowSpec>& specs) {
+  Motif motif;
+  for (const RowSpec& spec : specs) {
+    MotifRow row;
+    row.sequenceName = "seq" + std::to_string(motif.rows.size() + 1);
+    row.sequenceLetters = spec.sequence;
+    row.aligned = spec.aligned;
+    row.alignedStructure = spec.alignedStructure;
+    for (std::size_t column = 0; column < spec.aligned.size(); ++column) {
+      if (spec.aligned[column] == '-') continue;
+      row.letters += spec.aligned[column];
+      row.structure += spec.alignedStructure[column];
+    }
+    row.start = spec.start;
+    row.end = spec.start > 0 ? spec.start + static_cast<int>(row.letters.size()) - 1 : 0;
+    row.energy = kOriginalEnergy;
+    motif.rows.push_back(row);
+  }
+  return motif;
+}
+
+const std::string kFlank = "AAAAAA";  // pairs with nothing around it
+
+// A core "GAC GAAA GUC"-like hairpin of 10 letters placed between `left`
+// and `right` in its sequence, the region being the core alone.
+RowSpec CoreRow(const std::string& before, const std::string& core, const std::string& after) {
+  return {before + core + after, static_cast<int>(before.size()) + 1, core, "(((....)))"};
+}
+
+// Four regions whose stem goes on by two stacked pairs that covary.
+std::vector<RowSpec> CovaryingRows() {
+  return {CoreRow(kFlank + "GA", "GACGAAAGTC", "TC" + kFlank),
+          CoreRow(kFlank + "CT", "GACGAAAGTC", "AG" + kFlank),
+          CoreRow(kFlank + "AG", "GACGAAAGTC", "CT" + kFlank),
+          CoreRow(kFlank + "TC", "GACGAAAGTC", "GA" + kFlank)};
+}
+
+struct ExpectedRow {
+  int start;
+  int end;
+  std::string structure;
+  bool kept;  // keeps what it had
+};
+
+struct RefineCase {
+  const char* name;
+  std::vector<RowSpec> rows;
+  std::string consensus;
+  std::string covariation;
+  std::vector<ExpectedRow> expected;
+};
+
+std::vector<RefineCase> RefineCases() {
+  std::vector<RefineCase> cases;
+  // Outer stem CAG/CUG-like, a bulged A on the 5' side, the found inner stem
+  // and its loop: the bulge is crossed and the outer stem added.
+  cases.push_back({"StemGoesOnPastBulge",
+                   {CoreRow(kFlank + "CAGA", "GCGGAAACGC", "CTG" + kFlank),
+                    CoreRow(kFlank + "GTCA", "GCGGAAACGC", "GAC" + kFlank),
+                    CoreRow(kFlank + "CTGA", "GCGGAAACGC", "CAG" + kFlank),
+                    CoreRow(kFlank + "GACA", "GCCGAAAGGC", "GTC" + kFlank)},
+                   "(((.(((....))))))",
+                   "(((...(....)..)))",
+                   {{7, 23, "(((.(((....))))))", false},
+                    {7, 23, "(((.(((....))))))", false},
+                    {7, 23, "(((.(((....))))))", false},
+                    {7, 23, "(((.(((....))))))", false}}});
+  cases.push_back({"StemGoesOnWithCovariation",
+                   CovaryingRows(),
+                   "(((((....)))))",
+                   "((..........))",
+                   {{7, 20, "(((((....)))))", false},
+                    {7, 20, "(((((....)))))", false},
+                    {7, 20, "(((((....)))))", false},
+                    {7, 20, "(((((....)))))", false}}});
+  // Two regions of four could pair on: not more than half, nothing added.
+  {
+    std::vector<RowSpec> rows = CovaryingRows();
+    rows[2] = CoreRow(kFlank + "CA", "GACGAAAGTC", "CA" + kFlank);
+    rows[3] = CoreRow(kFlank + "CA", "GACGAAAGTC", "CA" + kFlank);
+    cases.push_back({"FlankPairingInHalfTheRegionsIsNotAdded",
+                     rows,
+                     "(((....)))",
+                     "..........",
+                     {{9, 18, "(((....)))", false},
+                      {9, 18, "(((....)))", false},
+                      {9, 18, "(((....)))", false},
+                      {9, 18, "(((....)))", false}}});
+  }
+  // Hand-picked structures may pair letters that cannot pair: such a pair
+  // leaves the consensus and every region.
+  cases.push_back({"NonCanonicalPairsLeaveTheConsensus",
+                   {CoreRow(kFlank, "GAAGAAAGTC", kFlank), CoreRow(kFlank, "GAAGAAAGTC", kFlank),
+                    CoreRow(kFlank, "GAAGAAAGTC", kFlank)},
+                   "((......))",
+                   "..........",
+                   {{7, 16, "((......))", false},
+                    {7, 16, "((......))", false},
+                    {7, 16, "((......))", false}}});
+  // Regions that cannot hold the grown stem keep what they have; the other
+  // three grow.
+  const std::vector<ExpectedRow> secondKept = {{7, 20, "(((((....)))))", false},
+                                               {9, 18, "(((....)))", true},
+                                               {7, 20, "(((((....)))))", false},
+                                               {7, 20, "(((((....)))))", false}};
+  const struct {
+    const char* name;
+    RowSpec second;
+    std::vector<ExpectedRow> expected;
+  } keepers[] = {
+      {"RegionAtTheEndOfItsSequence", CoreRow(kFlank + "CT", "GACGAAAGTC", ""), secondKept},
+      {"RegionAtTheStartOfItsSequence",
+       CoreRow("", "GACGAAAGTC", "AG" + kFlank),
+       {{7, 20, "(((((....)))))", false},
+        {1, 10, "(((....)))", true},
+        {7, 20, "(((((....)))))", false},
+        {7, 20, "(((((....)))))", false}}},
+      {"ForeignLetterInTheFlank", CoreRow(kFlank + "CN", "GACGAAAGTC", "AG" + kFlank),
+       secondKept},
+      {"GapInTheFlank", CoreRow(kFlank + "C-", "GACGAAAGTC", "AG" + kFlank), secondKept},
+      {"UnknownPlace",
+       {kFlank + "CTGACGAAAGTCAG" + kFlank, 0, "GACGAAAGTC", "(((....)))"},
+       {{7, 20, "(((((....)))))", false},
+        {0, 0, "(((....)))", true},
+        {7, 20, "(((((....)))))", false},
+        {7, 20, "(((((....)))))", false}}},
+      {"LettersNotAtTheirPlace",
+       {kFlank + "CTGACGAAAGTCAG" + kFlank, 8, "GACGAAAGTC", "(((....)))"},
+       {{7, 20, "(((((....)))))", false},
+        {8, 17, "(((....)))", true},
+        {7, 20, "(((((....)))))", false},
+        {7, 20, "(((((....)))))", false}}},
+  };
+  for (const auto& keeper : keepers) {
+    std::vector<RowSpec> rows = CovaryingRows();
+    rows[1] = keeper.second;
+    cases.push_back({keeper.name, rows, "(((((....)))))", "((..........))", keeper.expected});
+  }
+  return cases;
+}
+
+void PrintTo(const RefineCase& test, std::ostream* out) { *out << test.name; }
+
+class MotifRefinerTest : public ::testing::TestWithParam<RefineCase> {};
+
+// What every refined motif holds: rows matching one for one, equally wide,
+// their letters where they say, balanced structures the engine evaluates to
+// the reported energy.
+void ExpectWellFormed(const Motif& motif, const Motif& refined) {
+  ASSERT_TRUE(refined.isRefined);
+  ASSERT_EQ(refined.rows.size(), motif.rows.size());
+  const std::size_t columns = refined.CountColumns();
+  EXPECT_EQ(refined.consensus.size(), columns);
+  EXPECT_EQ(refined.covariation.size(), columns);
+  EXPECT_TRUE(refined.refined.empty());
+  for (std::size_t index = 0; index < refined.rows.size(); ++index) {
+    const MotifRow& row = refined.rows[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1));
+    EXPECT_EQ(row.sequenceName, motif.rows[index].sequenceName);
+    ASSERT_EQ(row.aligned.size(), columns);
+    ASSERT_EQ(row.alignedStructure.size(), columns);
+    std::string letters, structure;
+    for (std::size_t column = 0; column < columns; ++column) {
+      if (row.aligned[column] == '-') {
+        EXPECT_EQ(row.alignedStructure[column], '.');
+        continue;
+      }
+      letters += row.aligned[column];
+      structure += row.alignedStructure[column];
+    }
+    EXPECT_EQ(letters, row.letters);
+    EXPECT_EQ(structure, row.structure);
+    // A region that keeps what it has may come with a place that does not
+    // hold its letters; a refined one is where it says.
+    const bool kept = row.start == motif.rows[index].start &&
+                      row.letters == motif.rows[index].letters &&
+                      row.structure == motif.rows[index].structure;
+    if (kept) continue;
+    ASSERT_TRUE(row.HasPosition());
+    EXPECT_EQ(row.end - row.start + 1, static_cast<int>(row.letters.size()));
+    EXPECT_EQ(row.sequenceLetters.substr(row.start - 1, row.letters.size()), row.letters);
+    EXPECT_FLOAT_EQ(row.energy,
+                    ViennaLib::GetSharedInstance()->CalcEnergy(row.letters, row.structure));
+  }
+}
+
+TEST_P(MotifRefinerTest, GrowsTheKnownElement) {
+  const RefineCase& test = GetParam();
+  const Motif motif = MakeMotif(test.rows);
+  const Motif refined = MotifRefiner::Refine(motif);
+  ExpectWellFormed(motif, refined);
+  EXPECT_EQ(refined.consensus, test.consensus);
+  EXPECT_EQ(refined.covariation, test.covariation);
+  ASSERT_EQ(refined.rows.size(), test.expected.size());
+  for (std::size_t index = 0; index < test.expected.size(); ++index) {
+    const MotifRow& row = refined.rows[index];
+    const ExpectedRow& expected = test.expected[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1));
+    EXPECT_EQ(row.start, expected.start);
+    EXPECT_EQ(row.end, expected.end);
+    EXPECT_EQ(row.structure, expected.structure);
+    if (expected.kept) {
+      EXPECT_EQ(row.letters, motif.rows[index].letters);
+      EXPECT_EQ(row.energy, kOriginalEnergy);
+    } else {
+      EXPECT_FLOAT_EQ(row.energy,
+                      ViennaLib::GetSharedInstance()->CalcEnergy(row.letters, row.structure));
+    }
+  }
+  // The same motif refines to the same bytes.
+  const Motif again = MotifRefiner::Refine(motif);
+  EXPECT_EQ(again.consensus, refined.consensus);
+  for (std::size_t index = 0; index < refined.rows.size(); ++index)
+    EXPECT_EQ(again.rows[index].aligned, refined.rows[index].aligned);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMadeAlignments, MotifRefinerTest, ::testing::ValuesIn(RefineCases()),
+                         [](const ::testing::TestParamInfo<RefineCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(MotifRefiner, MotifWithoutRegionsComesBackEmpty) {
+  Motif motif;
+  motif.consensus = "((...))";
+  const Motif refined = MotifRefiner::Refine(motif);
+  EXPECT_TRUE(refined.isRefined);
+  EXPECT_TRUE(refined.rows.empty());
+  EXPECT_EQ(refined.consensus, "((...))");
+  EXPECT_EQ(refined.covariation, ".......");
+}
+
+TEST(MotifRefiner, MotifWithoutConsensusPairsKeepsItsRows) {
+  const Motif motif = MakeMotif({{kFlank + "GACGAAAGTC" + kFlank, 7, "GACGAAAGTC", ".........."},
+                                 {kFlank + "GACGAAAGTC" + kFlank, 7, "GACGAAAGTC", "(((....)))"},
+                                 {kFlank + "GACGAAAGTC" + kFlank, 7, "GACGAAAGTC", ".........."}});
+  const Motif refined = MotifRefiner::Refine(motif);
+  ExpectWellFormed(motif, refined);
+  for (std::size_t index = 0; index < motif.rows.size(); ++index) {
+    EXPECT_EQ(refined.rows[index].start, 7);
+    EXPECT_EQ(refined.rows[index].structure, motif.rows[index].structure);
+    EXPECT_EQ(refined.rows[index].energy, kOriginalEnergy);
+  }
+}
+
+TEST(MotifRefiner, CanonicalPairsOnly) {
+  for (const char* pair : {"AU", "UA", "GC", "CG", "GU", "UG", "AT", "TG", "gc", "au"})
+    EXPECT_TRUE(MotifRefiner::CanPair(pair[0], pair[1])) << pair;
+  for (const char* pair : {"AA", "AC", "AG", "CC", "CU", "GG", "UU", "NA", "-C", "GN"})
+    EXPECT_FALSE(MotifRefiner::CanPair(pair[0], pair[1])) << pair;
+}
+
+// Random motifs of folded windows, at random places (the sequence ends
+// included), with ragged end gaps and the odd region that lies nowhere: the
+// refined motif is always well formed.
+TEST(MotifRefiner, RandomMotifsRefineWellFormed) {
+  std::mt19937 random(13);
+  const ViennaLib* engine = ViennaLib::GetSharedInstance();
+  engine->SetNoLonelyPairs(true);
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int rows = 1 + static_cast<int>(random() % 7);
+    const int width = 30;
+    std::vector<RowSpec> specs;
+    for (int row = 0; row < rows; ++row) {
+      const int length = 26 + static_cast<int>(random() % 30);
+      // One letter in twenty foreign: N or a gap.
+      std::string sequence;
+      for (int index = 0; index < length; ++index)
+        sequence += random() % 20 == 0 ? "N-"[random() % 2] : "ACGT"[random() % 4];
+      const int size = 12 + static_cast<int>(random() % 13);
+      const int start = static_cast<int>(random() % (length - size + 1));
+      std::string letters = sequence.substr(start, size);
+      for (char& letter : letters)
+        if (letter == 'N' || letter == '-') letter = 'A';
+      sequence.replace(start, size, letters);
+      std::vector<char> structure(size + 1);
+      engine->Fold(letters.c_str(), structure.data());
+      const int lead = static_cast<int>(random() % (width - size + 1));
+      RowSpec spec{sequence, random() % 9 == 0 ? 0 : start + 1,
+                   std::string(lead, '-') + letters + std::string(width - size - lead, '-'),
+                   std::string(lead, '.') + structure.data() + std::string(width - size - lead, '.')};
+      specs.push_back(spec);
+    }
+    const Motif motif = MakeMotif(specs);
+    ExpectWellFormed(motif, MotifRefiner::Refine(motif));
+  }
+  engine->FreeArrays();
+}
+
+}  // namespace
