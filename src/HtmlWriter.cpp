@@ -667,14 +667,23 @@ std::string FormFacts(const Motif& motif) {
 void WriteSignificance(SvgWriter& html, const MotifSignificance& significance) {
   if (!significance.present) return;
   std::string text = "Length range " + Integer(significance.minLength) + "-" +
-                     Integer(significance.maxLength) + " nt: z = " +
-                     Format("%.2f", significance.z) + ", empirical p = " +
-                     Format("%.3g", significance.empiricalP);
+                     Integer(significance.maxLength) + " nt" +
+                     (significance.chosen ? " (the range chosen, reported first)" : "") + ": ";
+  text += significance.hasZ ? "z = " + Format("%.2f", significance.z)
+                            : std::string("no z (the control scores do not differ)");
+  text += ", empirical p = " + Format("%.3g", significance.empiricalP);
+  if (significance.controls > 0) {
+    text += " (" + Integer(significance.controls) + " control sets)";
+  }
+  // Without a fit the adjusted p-value adjusts the empirical one.
   if (significance.fitted) {
-    text += ", fitted p = " + Format("%.3g", significance.fittedP) +
-            ", adjusted for the ranges tried p = " + Format("%.3g", significance.adjustedP);
+    text += ", fitted p = " + Format("%.3g", significance.fittedP);
   } else {
     text += ", no fitted p (fewer than 3 distinct control scores)";
+  }
+  text += ", adjusted p = " + Format("%.3g", significance.adjustedP);
+  if (significance.ranges > 0) {
+    text += " (" + Integer(significance.ranges) + " ranges searched)";
   }
   html.Text("p", {{"class", "significance"}}, text);
 }
@@ -863,7 +872,8 @@ void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
     for (std::size_t m = 0; m < shown.size(); ++m) {
       html.Open("li");
       html.Text("a", {{"href", "#motif-" + Integer(static_cast<long>(m + 1))}},
-                MotifTitle(*shown[m]) + " (" + FormFacts(*shown[m]) + ")");
+                MotifTitle(*shown[m]) + " (" + FormFacts(*shown[m]) +
+                    (shown[m]->significance.chosen ? "; the range chosen" : "") + ")");
       html.Close();
     }
     html.Close();

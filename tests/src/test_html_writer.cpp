@@ -118,28 +118,49 @@ TEST(HtmlWriterPage, ShowsSignificanceRefinementCoordinatesAndSettings) {
   motif.significance.fitted = true;
   motif.significance.fittedP = 1.5e-5;
   motif.significance.adjustedP = 4.5e-5;
+  motif.significance.hasZ = true;
+  motif.significance.chosen = true;
+  motif.significance.controls = 20;
+  motif.significance.ranges = 3;
   Motif refined = ConservedMotif("(((((....)))))");
   refined.isRefined = true;
   refined.covariation = "(............)";
   motif.refined.push_back(refined);
   Motif plain = ConservedMotif(".(((...))).");
   plain.rank = 2;
-  const std::string page = PageOf(MakeFindings({motif, plain}, {"first", "second", "third"}));
-
-  EXPECT_NE(page.find("Length range 20-30 nt: z = 4.25, empirical p = 0.002, fitted p = 1.5e-05"),
+  // A range whose controls all scored alike: no z, no fit, the adjusted
+  // p-value that of the empirical one.
+  Motif flat = ConservedMotif("((...))");
+  flat.search = 2;
+  flat.significance.present = true;
+  flat.significance.minLength = 30;
+  flat.significance.maxLength = 60;
+  flat.significance.empiricalP = 0.05;
+  flat.significance.adjustedP = 0.15;
+  flat.significance.ranges = 3;
+  const std::string page = PageOf(MakeFindings({motif, plain, flat}, {"first", "second", "third"}));
+  EXPECT_NE(page.find("Length range 30-60 nt: no z (the control scores do not differ), empirical "
+                      "p = 0.05, no fitted p (fewer than 3 distinct control scores), adjusted p = "
+                      "0.15 (3 ranges searched)"),
             std::string::npos);
-  EXPECT_EQ(page.find("Length range", page.find("Length range") + 1), std::string::npos);
+
+  EXPECT_NE(page.find("Length range 20-30 nt (the range chosen, reported first): z = 4.25, "
+                      "empirical p = 0.002 (20 control sets), fitted p = 1.5e-05, adjusted p = "
+                      "4.5e-05 (3 ranges searched)"),
+            std::string::npos);
+  EXPECT_NE(page.find("; the range chosen)"), std::string::npos);
+  EXPECT_EQ(Count(page, "Length range"), 2u);
   EXPECT_NE(page.find("unrefined: score 3.1416, 2 regions, 12 columns"), std::string::npos);
   EXPECT_NE(page.find("refined: score 3.1416, 2 regions, 14 columns"), std::string::npos);
   // The refined form's one covarying pair: a marked rung and a marked arc.
-  ASSERT_EQ(DrawingsOf(page, "structure").size(), 3u);
+  ASSERT_EQ(DrawingsOf(page, "structure").size(), 4u);
   EXPECT_EQ(DrawingsOf(page, "structure")[0].markup.find("covary"), std::string::npos);
   EXPECT_EQ(Count(DrawingsOf(page, "structure")[1].markup, "class=\"pair covary\""), 1u);
   EXPECT_EQ(Count(DrawingsOf(page, "logo")[1].markup, "class=\"arc covary\""), 1u);
   EXPECT_NE(page.find("covarying pairs"), std::string::npos);
   // Coordinates on the map, 1-based inclusive; the third sequence has none.
   const std::vector<Drawing> maps = DrawingsOf(page, "map");
-  ASSERT_EQ(maps.size(), 3u);
+  ASSERT_EQ(maps.size(), 4u);
   EXPECT_NE(maps[0].markup.find(">11-22<"), std::string::npos);
   EXPECT_NE(maps[0].markup.find(">21-32<"), std::string::npos);
   EXPECT_EQ(Count(maps[0].markup, "class=\"region\""), 2u);
@@ -236,6 +257,25 @@ TEST(HtmlOption, PlantedRunPageShowsWhereTheTableSaysTheRegionsLie) {
     return std::string("(none)");
   };
   EXPECT_EQ(ResultsFile(dir), ResultsFile(plain));
+}
+
+// With --auto and --refine: the chosen range's motif first with its figures,
+// every motif beside its refined form.
+TEST(HtmlOption, AutoAndRefinedRunShowsTheChosenRangeFirstAndBothForms) {
+  front_test::ScratchDir dir;
+  const front_test::RunResult run = front_test::RunProgram(
+      dir, {"-f", kPlantedExample, "--auto", "--controls", "3", "--refine", "--html", "page.html"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = front_test::ReadFile(dir.Path() / "page.html");
+  const std::size_t first = page.find("<h2>Motif 1:");
+  const std::size_t second = page.find("<h2>Motif 2:");
+  ASSERT_NE(second, std::string::npos);
+  const std::size_t chosen = page.find("(the range chosen, reported first)");
+  EXPECT_TRUE(chosen > first && chosen < second);
+  EXPECT_EQ(Count(page, "(the range chosen, reported first)"), 1u);
+  EXPECT_EQ(Count(page, "<p class=\"significance\">"), Count(page, "<h2>Motif "));
+  EXPECT_EQ(DrawingsOf(page, "structure").size(), 2 * Count(page, "<h2>Motif "));
+  EXPECT_NE(page.find(">refined: "), std::string::npos);
 }
 
 TEST(HtmlOption, PageThatCannotBeOpenedOrWrittenEndsWithStatusOne) {
