@@ -137,6 +137,10 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       else
         _workers = static_cast<int>(workers);
     }
+    if (is("--html")) {
+      if (hasValue()) _htmlFileName = takeValue();
+      if (_htmlFileName.empty()) SetError("Option --html needs a file name.");
+    }
   }
   _lengthsGiven = lengthSet;
   if (!lengthSet) {

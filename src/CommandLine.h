@@ -72,6 +72,10 @@ class CommandLine {
   // Whether -l or -L was given: then --auto searches that one range.
   bool _lengthsGiven = false;
 
+  // The page to look at (--html): the motifs that the Stockholm file holds,
+  // drawn. Empty: not written.
+  std::string _htmlFileName;
+
  private:
   // Records the first problem only: it is the one the user meets first.
   void SetError(const std::string& message);

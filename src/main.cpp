@@ -7,6 +7,7 @@
 #include "AlignmentManager.h"
 #include "AutoSearch.h"
 #include "CommandLine.h"
+#include "HtmlWriter.h"
 #include "MotifRefiner.h"
 #include "MotifWriter.h"
 #include "ResultsFileWriter.h"
@@ -28,6 +29,8 @@ std::vector<std::unique_ptr<MotifWriter>> OpenWriters(const CommandLine& options
         std::make_unique<StockholmWriter>(options._stockholmFileName, options._stockholmTop));
   if (!options._tableFileName.empty())
     writers.push_back(std::make_unique<TableWriter>(options._tableFileName, options._refine));
+  if (!options._htmlFileName.empty())
+    writers.push_back(std::make_unique<HtmlWriter>(options._htmlFileName, options._stockholmTop));
   return writers;
 }
 

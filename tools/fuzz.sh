@@ -6,7 +6,7 @@
 #
 # SECONDS defaults to 60; TARGET names are those of fuzz/ without the
 # "fuzz_" prefix (input_file stored_profile scoring_parameters command_line
-# structure_energy), all of them by default. Each target starts from its
+# structure_energy page), all of them by default. Each target starts from its
 # seed corpus in fuzz/corpus/<target>; what it learns is kept in
 # <build dir>/corpus/<target> for the next run, and an input that fails
 # (crash, sanitizer report, failed check, time-out, memory limit) is saved
@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-"input_file stored_profile scoring_parameters command_line structure_energy"}
+targets=${*:-"input_file stored_profile scoring_parameters command_line structure_energy page"}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-2}
 

@@ -5,8 +5,8 @@
 # libFuzzer is at hand; a fuzz finding fails the run.
 # On a fresh Debian machine it first installs what the build needs
 # (GoogleTest, zlib; Infernal, whose cmbuild a test runs on the Stockholm
-# output; clang and its libFuzzer runtime), with apt-get when run as root or
-# through sudo.
+# output; clang and its libFuzzer runtime; Chromium for the page test), with
+# apt-get when run as root or through sudo.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -53,6 +53,18 @@ if [ -n "$need_packages" ]; then
   else
     echo "missing packages:$need_packages (install them and run again)" >&2
     exit 1
+  fi
+fi
+
+# Optional: headless Chromium (Debian's chromium) for the page test, which
+# reports itself skipped without it. Installed on its own, where packages can
+# be installed: a failed install leaves that one test skipped, not the run.
+if ! command -v chromium >/dev/null 2>&1 && [ -z "${HELIXSIEVE_CHROMIUM:-}" ]; then
+  as_root=""
+  [ "$(id -u)" = 0 ] || as_root=sudo
+  if [ -z "$as_root" ] || command -v sudo >/dev/null 2>&1; then
+    { $as_root apt-get update -q && $as_root apt-get install -y -q chromium; } ||
+      echo "chromium could not be installed: the page test will report itself skipped"
   fi
 fi
 

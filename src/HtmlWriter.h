@@ -1,0 +1,40 @@
+// The page of a run (--html): one self-contained HTML file that shows each
+// reported motif to the eye. For every motif: its consensus structure drawn
+// as a stem-loop with each position coloured by its column's conservation
+// and covarying pairs marked, a sequence logo of its columns with the
+// consensus pairs as arcs over it, a to-scale map of where it sits in each
+// input sequence, and its aligned regions with their structures, energies
+// and fitness; then the run's settings. Everything is inline (SVG drawn
+// here, CSS), nothing is fetched and no script runs, so the file reads the
+// same in any browser, offline, and prints.
+#ifndef HELIXSIEVE_HTMLWRITER_H
+#define HELIXSIEVE_HTMLWRITER_H
+
+#include <string>
+
+#include "MotifWriter.h"
+
+class HtmlWriter : public MotifWriter {
+ public:
+  // Opens `path` (see MotifWriter); shows the first `perSearch` motifs of
+  // each search, the ones the Stockholm file holds.
+  HtmlWriter(const std::string& path, int perSearch);
+  std::string GetDescription() const override { return "HTML page"; }
+
+  // Drawing sizes, in the SVG user units (CSS pixels at full size) that the
+  // page uses; the tests measure the drawings with them.
+  static constexpr double kStructureScale = 22.0;  // per backbone step
+  static constexpr double kPositionRadius = 9.0;
+  static constexpr double kLogoColumnWidth = 18.0;
+  static constexpr double kLogoBitHeight = 50.0;
+  static constexpr int kLogoColumnsPerRow = 50;
+  static constexpr int kAlignmentColumnsPerBlock = 60;
+
+ protected:
+  void WriteFindings(const RunFindings& findings, std::ostream& out) override;
+
+ private:
+  int _perSearch;
+};
+
+#endif
