@@ -19,4 +19,4 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DHELIXSIEVE_TESTS=
   -DHELIXSIEVE_BENCH=OFF
 cmake --build "$root/build" -j "$(nproc 2>/dev/null || echo 2)"
 "$root/build/src/helixsieve" -f "$root/examples/planted-ire.fa" \
-  --stockholm planted-ire.sto --tsv planted-ire.tsv
+  --stockholm planted-ire.sto --tsv planted-ire.tsv --html planted-ire.html

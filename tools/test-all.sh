@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds helixsieve twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds, then runs
-# every fuzz target for about a minute (tools/fuzz.sh) when clang with
-# libFuzzer is at hand; a fuzz finding fails the run.
+# Runs every fuzz target for about a minute (tools/fuzz.sh) when clang with
+# libFuzzer is at hand, then builds helixsieve twice (optimised, and with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in
+# both builds, then the threaded tests in a ThreadSanitizer build; a fuzz
+# finding fails the run.
 # On a fresh Debian machine it first installs what the build needs
 # (GoogleTest, zlib; Infernal, whose cmbuild a test runs on the Stockholm
 # output; clang and its libFuzzer runtime; Chromium for the page test), with
@@ -28,44 +29,29 @@ fuzz_compiler() {
   return 1
 }
 
-need_packages=""
-[ -f /usr/include/gtest/gtest.h ] || need_packages="$need_packages libgtest-dev"
-[ -f /usr/include/zlib.h ] || need_packages="$need_packages zlib1g-dev"
-command -v cmake >/dev/null 2>&1 || need_packages="$need_packages cmake"
-command -v c++ >/dev/null 2>&1 || need_packages="$need_packages g++"
-# Optional: Infernal (the cmbuild test reports itself skipped without it).
-if ! command -v cmbuild >/dev/null 2>&1 &&
-  { [ "$(id -u)" = 0 ] || command -v sudo >/dev/null 2>&1; }; then
-  need_packages="$need_packages infernal"
+. tools/packages.sh
+
+set --
+[ -f /usr/include/gtest/gtest.h ] || set -- "$@" libgtest-dev
+[ -f /usr/include/zlib.h ] || set -- "$@" zlib1g-dev
+command -v cmake >/dev/null 2>&1 || set -- "$@" cmake
+command -v c++ >/dev/null 2>&1 || set -- "$@" g++
+if can_install_packages; then
+  # Optional: Infernal (the cmbuild test reports itself skipped without it).
+  command -v cmbuild >/dev/null 2>&1 || set -- "$@" infernal
+  # Optional: clang for the fuzz targets (Debian bookworm: clang 14, whose
+  # libFuzzer and sanitizer runtimes come in a package of their own).
+  fuzz_compiler >/dev/null || set -- "$@" clang-14 libclang-rt-14-dev
 fi
-# Optional: clang for the fuzz targets (Debian bookworm: clang 14, whose
-# libFuzzer and sanitizer runtimes come in a package of their own), installed
-# only where packages can be installed.
-if ! fuzz_compiler >/dev/null &&
-  { [ "$(id -u)" = 0 ] || command -v sudo >/dev/null 2>&1; }; then
-  need_packages="$need_packages clang-14 libclang-rt-14-dev"
-fi
-if [ -n "$need_packages" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -q && apt-get install -y -q $need_packages
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update -q && sudo apt-get install -y -q $need_packages
-  else
-    echo "missing packages:$need_packages (install them and run again)" >&2
-    exit 1
-  fi
-fi
+install_packages "$@"
 
 # Optional: headless Chromium (Debian's chromium) for the page test, which
-# reports itself skipped without it. Installed on its own, where packages can
-# be installed: a failed install leaves that one test skipped, not the run.
-if ! command -v chromium >/dev/null 2>&1 && [ -z "${HELIXSIEVE_CHROMIUM:-}" ]; then
-  as_root=""
-  [ "$(id -u)" = 0 ] || as_root=sudo
-  if [ -z "$as_root" ] || command -v sudo >/dev/null 2>&1; then
-    { $as_root apt-get update -q && $as_root apt-get install -y -q chromium; } ||
-      echo "chromium could not be installed: the page test will report itself skipped"
-  fi
+# reports itself skipped without it. Installed on its own: a failed install
+# leaves that one test skipped, not the run.
+if ! command -v chromium >/dev/null 2>&1 && [ -z "${HELIXSIEVE_CHROMIUM:-}" ] &&
+  can_install_packages; then
+  install_packages chromium ||
+    echo "chromium could not be installed: the page test will report itself skipped"
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
