@@ -19,11 +19,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "PlantedInput.h"
 
 namespace {
@@ -31,30 +31,6 @@ namespace {
 constexpr unsigned kSeed = 20;
 constexpr int kSequences = 20;
 constexpr int kLength = 300;
-
-std::string DefaultProgram() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "helixsieve";
-  return (self.parent_path().parent_path() / "src" / "helixsieve").string();
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// FNV-1a, 64 bits: enough to tell two outputs apart.
-std::uint64_t Checksum(const std::string& text) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
 
 struct Run {
   int status = -1;
@@ -91,11 +67,11 @@ Run RunProgram(const std::string& program, const std::filesystem::path& dir,
   // The results file is named after the process: its name, in the messages,
   // is the one thing two runs may not share.
   const std::string name = "results_" + std::to_string(child) + ".hxs";
-  run.out = ReadAll(dir / "stdout.txt");
+  run.out = bench::ReadAll(dir / "stdout.txt");
   for (std::size_t at = run.out.find(name); at != std::string::npos; at = run.out.find(name, at))
     run.out.replace(at, name.size(), "results_PID.hxs");
   const std::filesystem::path results = dir / name;
-  run.results = ReadAll(results);
+  run.results = bench::ReadAll(results);
   std::error_code ignored;
   std::filesystem::remove(results, ignored);
   return run;
@@ -111,7 +87,7 @@ bool HasCpuOption(const std::string& program, const std::filesystem::path& dir) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = DefaultProgram();
+  std::string program = bench::DefaultProgram();
   std::string keep;
   std::string controls;
   for (int i = 1; i < argc; ++i) {
@@ -125,18 +101,8 @@ int main(int argc, char** argv) {
   }
   program = std::filesystem::absolute(program).string();
 
-  std::filesystem::path dir;
-  if (keep.empty()) {
-    char pattern[] = "/tmp/bench_auto-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    dir = pattern;
-  } else {
-    dir = keep;
-    std::filesystem::create_directories(dir);
-  }
+  const std::filesystem::path dir = bench::WorkDirectory(keep, "/tmp/bench_auto-XXXXXX");
+  if (dir.empty()) return 1;
   const std::string input =
       planted::InputText(planted::Generate(kSeed, kSequences, kLength, false));
   {
@@ -170,7 +136,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s failed (status %d)\n", program.c_str(), run.status);
       return 1;
     }
-    const std::uint64_t checksum = Checksum(run.out + run.results);
+    const std::uint64_t checksum = bench::Checksum(run.out + run.results);
     std::printf(
         "--cpu %d: wall time %.3f s, peak memory (max RSS) %ld KiB, outputs checksum %016llx",
         threads, run.seconds, run.peakKiB, static_cast<unsigned long long>(checksum));

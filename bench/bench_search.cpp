@@ -13,15 +13,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "PlantedInput.h"
 
 namespace {
@@ -30,34 +29,10 @@ constexpr unsigned kSeed = 20;
 constexpr int kSequences = 20;
 constexpr int kLength = 300;
 
-std::string DefaultProgram() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "helixsieve";
-  return (self.parent_path().parent_path() / "src" / "helixsieve").string();
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// FNV-1a, 64 bits: enough to tell two results files apart.
-std::uint64_t Checksum(const std::string& text) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = DefaultProgram();
+  std::string program = bench::DefaultProgram();
   std::string keep;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
@@ -67,18 +42,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::filesystem::path dir;
-  if (keep.empty()) {
-    char pattern[] = "/tmp/bench_search-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    dir = pattern;
-  } else {
-    dir = keep;
-    std::filesystem::create_directories(dir);
-  }
+  const std::filesystem::path dir = bench::WorkDirectory(keep, "/tmp/bench_search-XXXXXX");
+  if (dir.empty()) return 1;
   const std::string input =
       planted::InputText(planted::Generate(kSeed, kSequences, kLength, false));
   {
@@ -113,7 +78,7 @@ int main(int argc, char** argv) {
   }
 
   const std::string resultsName = "results_" + std::to_string(child) + ".hxs";
-  const std::string results = ReadAll(dir / resultsName);
+  const std::string results = bench::ReadAll(dir / resultsName);
   std::printf("input: %d sequences of %d letters, planted stem-loop, seed %u (%zu bytes)\n",
               kSequences, kLength, kSeed, input.size());
   std::printf("wall time: %.3f s\n", seconds);
@@ -122,7 +87,7 @@ int main(int argc, char** argv) {
               usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
   std::printf("peak memory (max RSS): %ld KiB\n", usage.ru_maxrss);
   std::printf("results: %zu bytes, checksum %016llx\n", results.size(),
-              static_cast<unsigned long long>(Checksum(results)));
+              static_cast<unsigned long long>(bench::Checksum(results)));
 
   if (keep.empty()) {
     std::error_code ignored;

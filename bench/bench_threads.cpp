@@ -25,10 +25,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "PlantedInput.h"
 #include "RandomText.h"
 #include "WorkerPool.h"
@@ -51,30 +51,6 @@ struct Figures {
   std::uint64_t checksum = 0;
   bool ok = false;
 };
-
-std::string DefaultProgram() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "helixsieve";
-  return (self.parent_path().parent_path() / "src" / "helixsieve").string();
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// FNV-1a, 64 bits: enough to tell two results files apart.
-std::uint64_t Checksum(const std::string& text) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
 
 double Seconds(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }
 
@@ -105,7 +81,7 @@ Figures RunJob(const std::filesystem::path& dir, const std::vector<std::string>&
   figures.peakKiB = usage.ru_maxrss;
   const std::filesystem::path file =
       dir / (output.empty() ? "results_" + std::to_string(child) + ".hxs" : output);
-  figures.checksum = Checksum(ReadAll(file));
+  figures.checksum = bench::Checksum(bench::ReadAll(file));
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
   figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -178,7 +154,7 @@ void FoldLongText() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = DefaultProgram();
+  std::string program = bench::DefaultProgram();
   std::string baseline;
   int workers = WorkerPool::CountUsableProcessors();
   int only = 0;
@@ -191,12 +167,8 @@ int main(int argc, char** argv) {
   program = std::filesystem::absolute(program).string();
   if (!baseline.empty()) baseline = std::filesystem::absolute(baseline).string();
 
-  char pattern[] = "/tmp/bench_threads-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = bench::WorkDirectory("", "/tmp/bench_threads-XXXXXX");
+  if (dir.empty()) return 1;
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("P = %d (processors of this process's affinity mask); load average %.2f\n",
