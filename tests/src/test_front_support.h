@@ -92,12 +92,14 @@ inline std::string ShellQuote(const std::string& word) {
   return quoted + "'";
 }
 
-// Runs helixsieve with `arguments` in `dir`, capturing both streams.
-inline RunResult RunProgram(const ScratchDir& dir, const std::vector<std::string>& arguments) {
+// Runs helixsieve with `arguments` in `dir`, capturing both streams;
+// standard input is read from `stdinPath`.
+inline RunResult RunProgram(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                            const std::string& stdinPath = "/dev/null") {
   std::string command = "cd " + ShellQuote(dir.Path().string()) + " && " +
                         ShellQuote(HELIXSIEVE_BINARY);
   for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
-  command += " >.stdout 2>.stderr </dev/null";
+  command += " >.stdout 2>.stderr <" + ShellQuote(stdinPath);
   const int raw = std::system(command.c_str());
   RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -106,6 +108,20 @@ inline RunResult RunProgram(const ScratchDir& dir, const std::vector<std::string
   std::filesystem::remove(dir.Path() / ".stdout");
   std::filesystem::remove(dir.Path() / ".stderr");
   return result;
+}
+
+// Whether `name` is a program on the PATH (outside programs a test runs for
+// real, or skips without).
+inline bool HasProgram(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// How many times `piece` stands in `text`, overlaps counted.
+inline std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
 }
 
 // Files in `dir` other than those the test wrote itself.

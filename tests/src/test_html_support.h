@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Motif.h"
+#include "test_findings_support.h"
 
 namespace html_test {
 
@@ -39,17 +40,7 @@ inline Motif MakeMotif(const std::string& consensus, const std::vector<AlignedRo
   motif.consensus = consensus;
   motif.frequencies.assign(9, std::vector<float>(consensus.size(), 0.0f));
   for (const AlignedRow& row : rows) {
-    MotifRow motifRow;
-    motifRow.sequenceName = row.name;
-    motifRow.aligned = row.aligned;
-    motifRow.alignedStructure = row.structure;
-    for (std::size_t k = 0; k < row.aligned.size(); ++k) {
-      if (row.aligned[k] == '-') continue;
-      motifRow.letters += row.aligned[k];
-      motifRow.structure += row.structure[k];
-    }
-    motifRow.start = row.start;
-    motifRow.end = row.start > 0 ? row.start + static_cast<int>(motifRow.letters.size()) - 1 : 0;
+    MotifRow motifRow = findings_test::RowOf(row.name, row.start, row.aligned, row.structure);
     motifRow.energy = -7.25f;
     motifRow.hasFitness = true;
     motifRow.fitness = 0.5f;
@@ -60,6 +51,17 @@ inline Motif MakeMotif(const std::string& consensus, const std::vector<AlignedRo
     motif.rows.push_back(motifRow);
   }
   return motif;
+}
+
+// A 200-column structure with a three-way junction, interior loops and
+// bulges.
+inline std::string Branched200() {
+  std::string s(200, '.');
+  for (int k = 0; k < 30; ++k) s[k] = '(', s[199 - k] = ')';
+  for (int k = 40; k < 60; ++k) s[k] = '(', s[159 - (k - 40)] = ')';
+  for (int k = 70; k < 80; ++k) s[k] = '(', s[100 + (79 - k)] = ')';
+  for (int k = 110; k < 118; ++k) s[k] = '(', s[139 - (k - 110)] = ')';
+  return s;
 }
 
 // Letters along `structure`: a different nucleotide at neighbouring columns,
@@ -130,14 +132,6 @@ inline std::vector<Element> ElementsOf(const std::string& markup, const std::str
 inline double NumberOf(const Element& element, const std::string& name) {
   const auto found = element.find(name);
   return found == element.end() ? -1e9 : std::atof(found->second.c_str());
-}
-
-inline std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // A logo letter's box: translate(x,y) scale(width,height) of a unit glyph.

@@ -19,6 +19,7 @@
 
 namespace {
 
+using front_test::Count;
 using html_test::AlignedRow;
 using html_test::Drawing;
 using html_test::DrawingsOf;
@@ -27,7 +28,7 @@ using html_test::MakeFindings;
 using html_test::MakeMotif;
 using html_test::Box;
 using html_test::BoxOf;
-using html_test::Count;
+using html_test::Branched200;
 using html_test::Element;
 using html_test::ElementsOf;
 using html_test::NumberOf;
@@ -306,15 +307,6 @@ TEST(HtmlOption, PageThatCannotBeOpenedOrWrittenEndsWithStatusOne) {
     EXPECT_EQ(run.err, "Option --html needs a file name.\n");
     EXPECT_EQ(run.out, "");
   }
-}
-
-std::string Branched200() {
-  std::string s(200, '.');
-  for (int k = 0; k < 30; ++k) s[k] = '(', s[199 - k] = ')';
-  for (int k = 40; k < 60; ++k) s[k] = '(', s[159 - (k - 40)] = ')';
-  for (int k = 70; k < 80; ++k) s[k] = '(', s[100 + (79 - k)] = ')';
-  for (int k = 110; k < 118; ++k) s[k] = '(', s[139 - (k - 110)] = ')';
-  return s;
 }
 
 struct ShapeCase {

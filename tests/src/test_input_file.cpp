@@ -4,7 +4,6 @@
 // an input error; and the unrecognised-line message of a binary file.
 #include <zlib.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@ using front_test::ReadFile;
 using front_test::RunProgram;
 using front_test::RunResult;
 using front_test::ScratchDir;
-using front_test::ShellQuote;
 
 // `text` compressed as one gzip member.
 std::string Gzip(const std::string& text) {
@@ -43,21 +41,6 @@ std::string LargeInput() {
   for (int s = 0; s < 20000; ++s)
     text += ">seq " + std::to_string(s) + "\r\nACGU\r\nacg\r\n\r\n";
   return text;
-}
-
-// Runs helixsieve in `dir` with standard input read from `stdinPath`.
-RunResult RunWithInput(const ScratchDir& dir, const std::vector<std::string>& arguments,
-                       const std::string& stdinPath) {
-  std::string command = "cd " + ShellQuote(dir.Path().string()) + " && " +
-                        ShellQuote(HELIXSIEVE_BINARY);
-  for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
-  command += " >.stdout 2>.stderr <" + ShellQuote(stdinPath);
-  const int raw = std::system(command.c_str());
-  RunResult result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = ReadFile(dir.Path() / ".stdout");
-  result.err = ReadFile(dir.Path() / ".stderr");
-  return result;
 }
 
 TEST(InputFile, CompressedAndStandardInputReadLikeThePlainFile) {
@@ -90,7 +73,7 @@ TEST(InputFile, CompressedAndStandardInputReadLikeThePlainFile) {
     SCOPED_TRACE(c.what);
     const RunResult run =
         c.onStandardInput
-            ? RunWithInput(dir, {"-f", "-", "-o", "case.out"}, dir / c.file)
+            ? RunProgram(dir, {"-f", "-", "-o", "case.out"}, dir / c.file)
             : RunProgram(dir, {"-f", c.file, "-o", "case.out"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "Regions saved to file 'case.out'.\n");

@@ -16,10 +16,13 @@
 #include "Motif.h"
 #include "StockholmWriter.h"
 #include "TableWriter.h"
+#include "test_findings_support.h"
 #include "test_front_support.h"
 
 namespace {
 
+using front_test::Count;
+using front_test::HasProgram;
 using front_test::ReadFile;
 using front_test::RunProgram;
 using front_test::RunResult;
@@ -30,19 +33,7 @@ const std::string kExamples = std::string(HELIXSIEVE_TEST_DATA) + "/../../exampl
 
 MotifRow Row(const std::string& name, int start, const std::string& aligned,
              const std::string& alignedStructure, float energy) {
-  MotifRow row;
-  row.sequenceName = name;
-  row.aligned = aligned;
-  row.alignedStructure = alignedStructure;
-  for (std::size_t c = 0; c < aligned.size(); ++c) {
-    if (aligned[c] == '-') continue;
-    row.letters += aligned[c];
-    row.structure += alignedStructure[c];
-  }
-  if (start > 0) {
-    row.start = start;
-    row.end = start + static_cast<int>(row.letters.size()) - 1;
-  }
+  MotifRow row = findings_test::RowOf(name, start, aligned, alignedStructure);
   row.energy = energy;
   return row;
 }
@@ -68,17 +59,6 @@ RunFindings RefinedFindings() {
   motif.refined = {refined};
   findings.motifs = {motif};
   return findings;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++count;
-  return count;
-}
-
-bool HasProgram(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "StructureLayout.h"
+#include "test_html_support.h"
 
 namespace {
+
+using html_test::Branched200;
 
 double Distance(const StructureLayout::Point& a, const StructureLayout::Point& b) {
   return std::hypot(a.x - b.x, a.y - b.y);
@@ -24,16 +27,6 @@ struct LayoutCase {
   std::string structure;
 };
 
-// A 200-column motif with a three-way junction, interior loops and bulges.
-std::string LongBranched() {
-  std::string s(200, '.');
-  for (int k = 0; k < 30; ++k) s[k] = '(', s[199 - k] = ')';
-  for (int k = 40; k < 60; ++k) s[k] = '(', s[159 - (k - 40)] = ')';
-  for (int k = 70; k < 80; ++k) s[k] = '(', s[100 + (79 - k)] = ')';
-  for (int k = 110; k < 118; ++k) s[k] = '(', s[139 - (k - 110)] = ')';
-  return s;
-}
-
 const LayoutCase kCases[] = {
     {"one column", "."},
     {"two columns", ".."},
@@ -47,7 +40,7 @@ const LayoutCase kCases[] = {
     {"hairpin of one", "(((.)))"},
     {"hairpin of two", "((..))"},
     {"interior loop and bulge", "((((..((((....))))...)).(((....))))"},
-    {"200 columns branched", LongBranched()},
+    {"200 columns branched", Branched200()},
     {"crowded multiloop", "((" + Repeat("(((....)))", 12) + "))"},
     {"junction leaning over the ends",
      Repeat(".", 10) + "(." + Repeat("((((((((((" + Repeat(".", 20) + "))))))))))", 5) + ".)" +
@@ -135,8 +128,8 @@ TEST(StructureLayout, RandomBranchedStructuresNeverOverlap) {
 }
 
 TEST(StructureLayout, SameStructureSameDrawing) {
-  const StructureLayout first(LongBranched());
-  const StructureLayout second(LongBranched());
+  const StructureLayout first(Branched200());
+  const StructureLayout second(Branched200());
   ASSERT_EQ(first.GetPositions().size(), second.GetPositions().size());
   for (std::size_t k = 0; k < first.GetPositions().size(); ++k) {
     EXPECT_EQ(first.GetPositions()[k].x, second.GetPositions()[k].x);
