@@ -12,12 +12,13 @@
 #include "Motif.h"
 #include "MotifRefiner.h"
 #include "ViennaLib.h"
+#include "test_findings_support.h"
 
 namespace {
 
 // A row as a test writes it: the whole sequence, the region's first letter
 // (1-based, 0 for unknown) and its aligned letters and structure.
-struct RowSpec {
+struct RowCase {
   std::string sequence;
   int start;
   std::string aligned;
@@ -27,21 +28,12 @@ struct RowSpec {
 // The energy a region arrives with: a kept region must still carry it.
 constexpr float kOriginalEnergy = -1.25f;
 
-Motif MakeMotif(const std::vector<RowSpec>& specs) {
+Motif MakeMotif(const std::vector<RowCase>& cases) {
   Motif motif;
-  for (const RowSpec& spec : specs) {
-    MotifRow row;
-    row.sequenceName = "seq" + std::to_string(motif.rows.size() + 1);
-    row.sequenceLetters = spec.sequence;
-    row.aligned = spec.aligned;
-    row.alignedStructure = spec.alignedStructure;
-    for (std::size_t column = 0; column < spec.aligned.size(); ++column) {
-      if (spec.aligned[column] == '-') continue;
-      row.letters += spec.aligned[column];
-      row.structure += spec.alignedStructure[column];
-    }
-    row.start = spec.start;
-    row.end = spec.start > 0 ? spec.start + static_cast<int>(row.letters.size()) - 1 : 0;
+  for (const RowCase& given : cases) {
+    MotifRow row = findings_test::RowOf("seq" + std::to_string(motif.rows.size() + 1),
+                                        given.start, given.aligned, given.alignedStructure);
+    row.sequenceLetters = given.sequence;
     row.energy = kOriginalEnergy;
     motif.rows.push_back(row);
   }
@@ -52,12 +44,12 @@ const std::string kFlank = "AAAAAA";  // pairs with nothing around it
 
 // A core "GAC GAAA GUC"-like hairpin of 10 letters placed between `left`
 // and `right` in its sequence, the region being the core alone.
-RowSpec CoreRow(const std::string& before, const std::string& core, const std::string& after) {
+RowCase CoreRow(const std::string& before, const std::string& core, const std::string& after) {
   return {before + core + after, static_cast<int>(before.size()) + 1, core, "(((....)))"};
 }
 
 // Four regions whose stem goes on by two stacked pairs that covary.
-std::vector<RowSpec> CovaryingRows() {
+std::vector<RowCase> CovaryingRows() {
   return {CoreRow(kFlank + "GA", "GACGAAAGTC", "TC" + kFlank),
           CoreRow(kFlank + "CT", "GACGAAAGTC", "AG" + kFlank),
           CoreRow(kFlank + "AG", "GACGAAAGTC", "CT" + kFlank),
@@ -73,7 +65,7 @@ struct ExpectedRow {
 
 struct RefineCase {
   const char* name;
-  std::vector<RowSpec> rows;
+  std::vector<RowCase> rows;
   std::string consensus;
   std::string covariation;
   std::vector<ExpectedRow> expected;
@@ -104,7 +96,7 @@ std::vector<RefineCase> RefineCases() {
                     {7, 20, "(((((....)))))", false}}});
   // Two regions of four could pair on: not more than half, nothing added.
   {
-    std::vector<RowSpec> rows = CovaryingRows();
+    std::vector<RowCase> rows = CovaryingRows();
     rows[2] = CoreRow(kFlank + "CA", "GACGAAAGTC", "CA" + kFlank);
     rows[3] = CoreRow(kFlank + "CA", "GACGAAAGTC", "CA" + kFlank);
     cases.push_back({"FlankPairingInHalfTheRegionsIsNotAdded",
@@ -134,7 +126,7 @@ std::vector<RefineCase> RefineCases() {
                                                {7, 20, "(((((....)))))", false}};
   const struct {
     const char* name;
-    RowSpec second;
+    RowCase second;
     std::vector<ExpectedRow> expected;
   } keepers[] = {
       {"RegionAtTheEndOfItsSequence", CoreRow(kFlank + "CT", "GACGAAAGTC", ""), secondKept},
@@ -161,7 +153,7 @@ std::vector<RefineCase> RefineCases() {
         {7, 20, "(((((....)))))", false}}},
   };
   for (const auto& keeper : keepers) {
-    std::vector<RowSpec> rows = CovaryingRows();
+    std::vector<RowCase> rows = CovaryingRows();
     rows[1] = keeper.second;
     cases.push_back({keeper.name, rows, "(((((....)))))", "((..........))", keeper.expected});
   }
@@ -289,7 +281,7 @@ TEST(MotifRefiner, RandomMotifsRefineWellFormed) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     const int rows = 1 + static_cast<int>(random() % 7);
     const int width = 30;
-    std::vector<RowSpec> specs;
+    std::vector<RowCase> cases;
     for (int row = 0; row < rows; ++row) {
       const int length = 26 + static_cast<int>(random() % 30);
       // One letter in twenty foreign: N or a gap.
@@ -305,12 +297,12 @@ TEST(MotifRefiner, RandomMotifsRefineWellFormed) {
       std::vector<char> structure(size + 1);
       engine->Fold(letters.c_str(), structure.data());
       const int lead = static_cast<int>(random() % (width - size + 1));
-      RowSpec spec{sequence, random() % 9 == 0 ? 0 : start + 1,
-                   std::string(lead, '-') + letters + std::string(width - size - lead, '-'),
-                   std::string(lead, '.') + structure.data() + std::string(width - size - lead, '.')};
-      specs.push_back(spec);
+      RowCase given{sequence, random() % 9 == 0 ? 0 : start + 1,
+                    std::string(lead, '-') + letters + std::string(width - size - lead, '-'),
+                    std::string(lead, '.') + structure.data() + std::string(width - size - lead, '.')};
+      cases.push_back(given);
     }
-    const Motif motif = MakeMotif(specs);
+    const Motif motif = MakeMotif(cases);
     ExpectWellFormed(motif, MotifRefiner::Refine(motif));
   }
   engine->FreeArrays();
