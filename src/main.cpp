@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "AlignmentManager.h"
-#include "AutoSearch.h"
+#include "AutoRun.h"
 #include "CommandLine.h"
 #include "HtmlWriter.h"
 #include "MotifRefiner.h"
 #include "MotifWriter.h"
-#include "ResultsFileWriter.h"
-#include "Sequence.h"
 #include "Significance.h"
 #include "StockholmWriter.h"
 #include "TableWriter.h"
@@ -50,60 +48,6 @@ bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
   return written;
 }
 
-// The settings of --auto in the findings: its ranges replace the lengths.
-void DescribeAutoRun(RunFindings& findings, const std::vector<LengthRange>& ranges,
-                     const CommandLine& options) {
-  std::vector<std::pair<std::string, std::string>> settings;
-  for (auto& setting : findings.settings)
-    if (setting.first != "region minimum length (-l)" &&
-        setting.first != "region maximum length (-L)")
-      settings.push_back(setting);
-  std::string lengths;
-  for (const LengthRange& range : ranges)
-    lengths += (lengths.empty() ? "" : ", ") + std::to_string(range.minLength) + "-" +
-               std::to_string(range.maxLength);
-  settings.emplace_back("window length ranges (--auto)", lengths);
-  settings.emplace_back("control sets per range (--controls)", std::to_string(options._controls));
-  settings.emplace_back("control shuffle seed (--seed)", std::to_string(options._shuffleSeed));
-  findings.settings = settings;
-}
-
-// --auto: every range's search on the input, then its control searches; the
-// chosen range's motifs first in the findings, each with its range's
-// figures. Returns the summary table (appended to the results file too),
-// empty when no range found a profile: the searches' own messages say so.
-std::string RunAutoSearch(AlignmentManager& manager, const CommandLine& options,
-                          const std::vector<LengthRange>& ranges) {
-  const AutoSearch run(ranges, options._controls, static_cast<std::uint64_t>(options._shuffleSeed));
-  std::vector<std::string> letters;
-  for (int i = 0; i < manager.CountSequences(); ++i)
-    letters.push_back(manager.GetSequenceAtIndex(i)->GetLetters());
-  std::vector<int> searchOfRange;
-  const std::vector<RangeSignificance> figures = run.Run(
-      letters,
-      [&](const LengthRange& range) {
-        const AutoSearch::BestScore best =
-            manager.SearchRange(range.minLength, range.maxLength, nullptr);
-        searchOfRange.push_back(manager.GetSearchCount());
-        return best;
-      },
-      [&](const LengthRange& range, const std::vector<std::string>& control) {
-        return manager.SearchRange(range.minLength, range.maxLength, &control);
-      },
-      std::cout);
-  const int chosen = Significance::ChooseRange(figures);
-  if (chosen < 0) return "";
-  AutoSearch::AttachSignificance(manager.GetFindings(), searchOfRange, figures, chosen);
-  const std::string summary =
-      Significance::FormatSummary(figures, chosen, options._controls, options._shuffleSeed);
-  const std::string fileName = ResultsFileWriter::GetFileName();
-  if (ResultsFileWriter::AppendText(summary))
-    std::cout << "\nSignificance summary has been saved to file '" << fileName << "'.\n";
-  else
-    std::cout << "\nSignificance summary could not be saved to file '" << fileName << "'.\n";
-  return summary;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +74,7 @@ int main(int argc, char** argv) {
     if (!options._exportFileName.empty()) {
       manager->SaveRegions(options._exportFileName);
     } else if (options._runMode == 0) {
-      std::vector<LengthRange> ranges;
+      std::unique_ptr<AutoRun> autoRun;
       if (options._auto) {
         if (manager->HasHandPickedInput()) {
           std::cerr << "Option --auto searches candidate regions of every length range and of "
@@ -138,9 +82,12 @@ int main(int argc, char** argv) {
                        "stored profiles in the input.\n";
           return 1;
         }
-        ranges = Significance::GetLengthRanges(options._hairpins, options._lengthsGiven,
-                                               options._minLength, options._maxLength);
-        DescribeAutoRun(manager->GetFindings(), ranges, options);
+        autoRun = std::make_unique<AutoRun>(
+            *manager,
+            Significance::GetLengthRanges(options._hairpins, options._lengthsGiven,
+                                          options._minLength, options._maxLength),
+            options._controls, options._shuffleSeed);
+        autoRun->DescribeSettings();
       }
       std::vector<std::unique_ptr<MotifWriter>> writers;
       try {
@@ -152,8 +99,8 @@ int main(int argc, char** argv) {
       std::string summaries;
       for (int j = 1; j <= options._iterations; ++j) {
         if (options._iterations > 1) std::cout << "\nITERATION " << j << "\n";
-        if (options._auto)
-          summaries += RunAutoSearch(*manager, options, ranges);
+        if (autoRun)
+          summaries += autoRun->Run();
         else
           manager->FindBestProfiles();
       }

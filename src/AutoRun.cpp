@@ -1,0 +1,64 @@
+// --auto on the run's AlignmentManager: the order of work is AutoSearch's,
+// the searches are the manager's.
+#include "AutoRun.h"
+
+#include <iostream>
+#include <utility>
+
+#include "AlignmentManager.h"
+#include "ResultsFileWriter.h"
+#include "Sequence.h"
+#include "Significance.h"
+
+AutoRun::AutoRun(AlignmentManager& manager, std::vector<LengthRange> ranges, int controls,
+                 long seed)
+    : _manager(manager),
+      _search(std::move(ranges), controls, static_cast<std::uint64_t>(seed)),
+      _controls(controls),
+      _seed(seed) {}
+
+void AutoRun::DescribeSettings() const {
+  RunFindings& findings = _manager.GetFindings();
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (auto& setting : findings.settings)
+    if (setting.first != "region minimum length (-l)" &&
+        setting.first != "region maximum length (-L)")
+      settings.push_back(setting);
+  std::string lengths;
+  for (const LengthRange& range : _search.GetRanges())
+    lengths += (lengths.empty() ? "" : ", ") + std::to_string(range.minLength) + "-" +
+               std::to_string(range.maxLength);
+  settings.emplace_back("window length ranges (--auto)", lengths);
+  settings.emplace_back("control sets per range (--controls)", std::to_string(_controls));
+  settings.emplace_back("control shuffle seed (--seed)", std::to_string(_seed));
+  findings.settings = settings;
+}
+
+std::string AutoRun::Run() const {
+  std::vector<std::string> letters;
+  for (int i = 0; i < _manager.CountSequences(); ++i)
+    letters.push_back(_manager.GetSequenceAtIndex(i)->GetLetters());
+  std::vector<int> searchOfRange;
+  const std::vector<RangeSignificance> figures = _search.Run(
+      letters,
+      [&](const LengthRange& range) {
+        const AutoSearch::BestScore best =
+            _manager.SearchRange(range.minLength, range.maxLength, nullptr);
+        searchOfRange.push_back(_manager.GetSearchCount());
+        return best;
+      },
+      [&](const LengthRange& range, const std::vector<std::string>& control) {
+        return _manager.SearchRange(range.minLength, range.maxLength, &control);
+      },
+      std::cout);
+  const int chosen = Significance::ChooseRange(figures);
+  if (chosen < 0) return "";
+  AutoSearch::AttachSignificance(_manager.GetFindings(), searchOfRange, figures, chosen);
+  const std::string summary = Significance::FormatSummary(figures, chosen, _controls, _seed);
+  const std::string fileName = ResultsFileWriter::GetFileName();
+  if (ResultsFileWriter::AppendText(summary))
+    std::cout << "\nSignificance summary has been saved to file '" << fileName << "'.\n";
+  else
+    std::cout << "\nSignificance summary could not be saved to file '" << fileName << "'.\n";
+  return summary;
+}
