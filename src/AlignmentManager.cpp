@@ -72,6 +72,7 @@ AlignmentManager::AlignmentManager(const std::string& inputFileName,
   // The settings are in place before loading: the loader reads the
   // threshold, the optimal-only flag and the verbose flag.
   _alphabet = Alphabet::CreateAlphabet("acgtACGT", '-');
+  Profile::UseAlphabet(_alphabet);
   if (!parametersFileName.empty()) _alphabet->ParseScoringFile(parametersFileName);
   _inputFileName = inputFileName;
   try {
@@ -287,10 +288,8 @@ Sequence::WindowTests AlignmentManager::MakeWindowTests() const {
 }
 
 void AlignmentManager::PrepareWorkers() {
-  // Caches that profiles fill on first use, filled here so that the workers
-  // only read them: the profiles' pointer to the run's alphabet (set by
-  // every profile made) and the alphabet's background total.
-  const Profile setsTheAlphabet;
+  // The alphabet's background total is a cache that scoring fills on first
+  // use: filled here so that the workers only read it.
   Alphabet::GetSharedInstance()->GetTotalOccurences(false);
 }
 

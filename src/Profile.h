@@ -68,6 +68,10 @@ class Profile {
   bool IsPermutation(const Profile& other) const;
   bool CanAlign(const Region& region, int tolerance) const;
 
+  // The run's alphabet, set where the run creates it, so that profiles that
+  // workers build at once find it in place and only read it.
+  static void UseAlphabet(Alphabet* alphabet) { _alphabet = alphabet; }
+
   // Scoring.
   float GetScore(bool recalculate);
   // The score that Profile(parent, region) would have, computed without
