@@ -590,25 +590,16 @@ void AlignmentManager::PerformAlignment() {
     }
     // The workers score every extension; the walk below then offers them in
     // the order of one thread, region by region.
-    std::vector<std::vector<Region*>> aligned(best.size());
-    for (int r = 0; r < sequence.CountRegions(); ++r) {
-      Region* region = sequence.GetRegionAtIndex(r);
-      for (std::size_t p = 0; p < best.size(); ++p)
-        if (best[p]->GetLength() > 0 && best[p]->CanAlign(*region, _maxLengthDifference))
-          aligned[p].push_back(region);
-    }
+    std::vector<std::vector<Region*>> aligned;
+    for (const Profile* profile : best) aligned.push_back(GetAlignedRegions(*profile, sequence));
     const std::vector<std::vector<float>> scores = ScoreExtensions(best, aligned);
     std::vector<std::size_t> taken(best.size(), 0);
     for (int r = 0; r < sequence.CountRegions(); ++r) {
       Region* region = sequence.GetRegionAtIndex(r);
       for (std::size_t p = 0; p < best.size(); ++p) {
         Profile* profile = best[p];
-        if (profile->CanAlign(*region, _maxLengthDifference)) {
-          if (profile->GetLength() == 0)
-            candidates.push_back(MakeExtension(profile, region));
-          else
-            candidates.push_back({profile, region, nullptr, scores[p][taken[p]++]});
-        }
+        if (profile->CanAlign(*region, _maxLengthDifference))
+          candidates.push_back(MakeExtension(profile, region, scores[p], taken[p]));
         if (_verbose) UpdateProgress(total, progress);
       }
     }
@@ -728,12 +719,7 @@ void AlignmentManager::PerformExhaustiveAlignment() {
       for (Profile* profile : best) {
         if (profile->UsesSequence(sequence)) continue;
         parents.push_back(profile);
-        aligned.emplace_back();
-        if (profile->GetLength() == 0) continue;
-        for (int r = 0; r < sequence.CountRegions(); ++r) {
-          Region* region = sequence.GetRegionAtIndex(r);
-          if (profile->CanAlign(*region, _maxLengthDifference)) aligned.back().push_back(region);
-        }
+        aligned.push_back(GetAlignedRegions(*profile, sequence));
       }
     }
     const std::vector<std::vector<float>> scores = ScoreExtensions(parents, aligned);
@@ -745,12 +731,8 @@ void AlignmentManager::PerformExhaustiveAlignment() {
         std::size_t taken = 0;
         for (int r = 0; r < sequence.CountRegions(); ++r) {
           Region* region = sequence.GetRegionAtIndex(r);
-          if (profile->CanAlign(*region, _maxLengthDifference)) {
-            if (profile->GetLength() == 0)
-              candidates.push_back(MakeExtension(profile, region));
-            else
-              candidates.push_back({profile, region, nullptr, scores[group][taken++]});
-          }
+          if (profile->CanAlign(*region, _maxLengthDifference))
+            candidates.push_back(MakeExtension(profile, region, scores[group], taken));
         }
         ++group;
       }
@@ -876,14 +858,27 @@ void AlignmentManager::KeepBestExtensions(std::vector<Extension>& candidates,
   ReplaceBest(SelectBest(entries, KeptCount(best)), best);
 }
 
-AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Region* region) {
+std::vector<Region*> AlignmentManager::GetAlignedRegions(const Profile& parent,
+                                                         const Sequence& sequence) const {
+  std::vector<Region*> aligned;
+  if (parent.GetLength() == 0) return aligned;
+  for (int r = 0; r < sequence.CountRegions(); ++r) {
+    Region* region = sequence.GetRegionAtIndex(r);
+    if (parent.CanAlign(*region, _maxLengthDifference)) aligned.push_back(region);
+  }
+  return aligned;
+}
+
+AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Region* region,
+                                                            const std::vector<float>& scores,
+                                                            std::size_t& taken) {
   // A parent without columns cannot be extended; building the (empty)
   // profile now writes its message at the moment the search makes it.
   if (parent->GetLength() == 0) {
     Profile* built = new Profile(*parent, region);
     return {parent, region, built, built->GetScore(false)};
   }
-  return {parent, region, nullptr, Profile::ScoreOfExtension(*parent, region)};
+  return {parent, region, nullptr, scores[taken++]};
 }
 
 unsigned AlignmentManager::KeptCount(const std::vector<Profile*>& best) const {

@@ -118,7 +118,14 @@ class AlignmentManager {
     Profile* built;  // already built (a parent without columns), else null
     float score;
   };
-  Extension MakeExtension(Profile* parent, Region* region);
+  // The regions of `sequence` that `parent` can take, in their order, for
+  // the workers to score; none for a parent without columns.
+  std::vector<Region*> GetAlignedRegions(const Profile& parent, const Sequence& sequence) const;
+  // The candidate extension of `parent` by `region`: its score is the next
+  // of `scores` (the workers' scores of GetAlignedRegions, `taken` of them
+  // used so far), or for a parent without columns its profile is built now.
+  Extension MakeExtension(Profile* parent, Region* region, const std::vector<float>& scores,
+                          std::size_t& taken);
   // KeepBestProfiles for extensions: same selection, same result.
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
 
