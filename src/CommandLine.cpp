@@ -41,6 +41,15 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
   auto is = [&](const char* option) { return i < argc && std::strcmp(argv[i], option) == 0; };
   auto hasValue = [&]() { return i + 1 < argc; };
   auto takeValue = [&]() { return argv[++i]; };
+  // A whole number in [minimum, maximum] after the option, written to
+  // `value` when usable; the argument after the option is its value even
+  // when it is not usable, and `problem` is then recorded.
+  auto takeBoundedValue = [&](long minimum, long maximum, const char* problem, long* value) {
+    const bool usable = hasValue() && GetBoundedValue(argv[i + 1], minimum, maximum, value);
+    if (!usable) SetError(problem);
+    if (hasValue()) ++i;
+    return usable;
+  };
   for (; i < argc; ++i) {
     if (IsHelpKeyword(argv[i])) {
       _helpRequested = true;
@@ -92,13 +101,9 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     }
     if (is("--stockholm-top")) {
       long top = 0;
-      if (hasValue() && GetBoundedValue(argv[i + 1], 1, 1000000, &top)) {
+      if (takeBoundedValue(1, 1000000,
+                           "Option --stockholm-top needs a whole number from 1 to 1000000.", &top))
         _stockholmTop = static_cast<int>(top);
-        ++i;
-      } else {
-        SetError("Option --stockholm-top needs a whole number from 1 to 1000000.");
-        if (hasValue()) ++i;
-      }
     }
     if (is("--refine")) _refine = true;
     if (is("--tsv")) {
@@ -108,24 +113,12 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     if (is("--auto")) _auto = true;
     if (is("--controls")) {
       long controls = 0;
-      if (hasValue() && GetBoundedValue(argv[i + 1], 1, 10000, &controls)) {
+      if (takeBoundedValue(1, 10000, "Option --controls needs a whole number from 1 to 10000.",
+                           &controls))
         _controls = static_cast<int>(controls);
-        ++i;
-      } else {
-        SetError("Option --controls needs a whole number from 1 to 10000.");
-        if (hasValue()) ++i;
-      }
     }
-    if (is("--seed")) {
-      long seed = 0;
-      if (hasValue() && GetBoundedValue(argv[i + 1], LONG_MIN, LONG_MAX, &seed)) {
-        _shuffleSeed = seed;
-        ++i;
-      } else {
-        SetError("Option --seed needs a whole number.");
-        if (hasValue()) ++i;
-      }
-    }
+    if (is("--seed"))
+      takeBoundedValue(LONG_MIN, LONG_MAX, "Option --seed needs a whole number.", &_shuffleSeed);
     // --cpu N: the worker threads. More than the processors is allowed; the
     // bound keeps a typing slip from starting a million threads.
     if (is("--cpu")) {
