@@ -75,27 +75,7 @@ Profile::Profile(const Profile& parent, Region* region) {
 
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
-  // The parent's strings with a gap at each new column, as UpdateAlignments
-  // makes them, each written once at its final length: a profile of a
-  // thousand regions copies a thousand strings per extension.
-  std::vector<std::size_t> opened;
-  for (std::size_t i = 0; i < columnMarks.size(); ++i)
-    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
-  const char gap = _alphabet->GetGap();
-  _alignedStrings.reserve(parent._alignedStrings.size() + 1);
-  for (const std::string& aligned : parent._alignedStrings) {
-    _alignedStrings.emplace_back();
-    std::string& widened = _alignedStrings.back();
-    widened.reserve(aligned.size() + opened.size());
-    std::size_t taken = 0;
-    for (std::size_t position : opened) {
-      const std::size_t run = position - widened.size();
-      widened.append(aligned, taken, run);
-      taken += run;
-      widened += gap;
-    }
-    widened.append(aligned, taken, std::string::npos);
-  }
+  UpdateAlignments(parent._alignedStrings, columnMarks);
   UpdateProfile(regionString, columnMarks);
   _alignedStrings.push_back(regionString);
 }
@@ -482,11 +462,28 @@ void Profile::UpdateProfile(const std::string& regionString, const std::string& 
                     ProfileDistanceTable::IsNewColumn(columnMarks[i]));
 }
 
-void Profile::UpdateAlignments(const std::string& columnMarks) {
+void Profile::UpdateAlignments(const std::vector<std::string>& parentAligned,
+                               const std::string& columnMarks) {
+  // Each string is written once at its final length: a profile of a
+  // thousand regions copies a thousand strings per extension.
+  std::vector<std::size_t> opened;
+  for (std::size_t i = 0; i < columnMarks.size(); ++i)
+    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
   const char gap = _alphabet->GetGap();
-  for (std::size_t i = 0; i < columnMarks.size(); ++i) {
-    if (!ProfileDistanceTable::IsNewColumn(columnMarks[i])) continue;
-    for (std::string& aligned : _alignedStrings) aligned.insert(i, 1, gap);
+  _alignedStrings.clear();
+  _alignedStrings.reserve(parentAligned.size() + 1);
+  for (const std::string& aligned : parentAligned) {
+    _alignedStrings.emplace_back();
+    std::string& widened = _alignedStrings.back();
+    widened.reserve(aligned.size() + opened.size());
+    std::size_t taken = 0;
+    for (std::size_t position : opened) {
+      const std::size_t run = position - widened.size();
+      widened.append(aligned, taken, run);
+      taken += run;
+      widened += gap;
+    }
+    widened.append(aligned, taken, std::string::npos);
   }
 }
 
