@@ -24,6 +24,20 @@ namespace {
 // computed in double and then stored as single precision.
 constexpr double kLn2 = 0.69314718055994530942;
 
+// The score's terms and its final form, shared by CalcScore and the direct
+// score of an extension, which must agree with it to the bit: a letter's
+// share against its background share, the gap's share, and the column sums
+// turned into the mean in bits with its offset.
+float LetterTerm(float share, float background) { return share * std::log(share / background); }
+
+float GapTerm(float gap) { return gap * std::log(gap); }
+
+float ScoreFromSums(float letterSum, float gapSum, float columns) {
+  const float mean = 2.0f * (letterSum + gapSum) / columns;
+  const float bits = static_cast<float>(mean / kLn2);
+  return static_cast<float>(bits + 2.0 * kLn2);
+}
+
 // Undefined results (0/0) come out of the arithmetic with either sign bit;
 // write every not-a-number the same way so reports compare equal.
 void WriteValue(std::ostream& out, float value) {
@@ -187,13 +201,13 @@ ColumnTerms TermsOf(const Profile& parent, const ExtensionStep& step, const Exte
   for (unsigned k = 0; k < 4; ++k) {
     const float letterShare = column[k] + column[k + 4];
     if (letterShare != 0.0f) {
-      terms.letter[k] = letterShare * std::log(letterShare / work.background[k]);
+      terms.letter[k] = LetterTerm(letterShare, work.background[k]);
       terms.counted |= static_cast<unsigned char>(1u << k);
     }
   }
   const float gap = column[kGapRow];
   if (gap != 0.0f) {
-    terms.gap = gap * std::log(gap);
+    terms.gap = GapTerm(gap);
     terms.counted |= 1u << 4;
   }
   return terms;
@@ -241,9 +255,7 @@ float ScoreOfLane(const Profile& parent, ExtensionWork& work, int lane, const Re
       if (terms.counted & (1u << k)) score += terms.letter[k];
     if (terms.counted & (1u << 4)) gapSum += terms.gap;
   }
-  score = 2.0f * (score + gapSum) / static_cast<float>(steps.size());
-  score = static_cast<float>(score / kLn2);
-  return static_cast<float>(score + 2.0 * kLn2);
+  return ScoreFromSums(score, gapSum, static_cast<float>(steps.size()));
 }
 
 }  // namespace
@@ -557,14 +569,12 @@ void Profile::CalcScore(bool reset) {
   for (unsigned c = 0; c < _length; ++c) {
     for (unsigned j = 0; j < 4; ++j) {
       const float share = GetFrequency(j, c) + GetFrequency(j + 4, c);
-      if (share != 0.0f) _score += share * std::log(share / background[j]);
+      if (share != 0.0f) _score += LetterTerm(share, background[j]);
     }
     const float gap = GetFrequency(gapRow, c);
-    if (gap != 0.0f) gapSum += gap * std::log(gap);
+    if (gap != 0.0f) gapSum += GapTerm(gap);
   }
-  _score = 2.0f * (_score + gapSum) / static_cast<float>(_length);
-  _score = static_cast<float>(_score / kLn2);
-  _score = static_cast<float>(_score + 2.0 * kLn2);
+  _score = ScoreFromSums(_score, gapSum, static_cast<float>(_length));
 }
 
 float Profile::CalcRegionFitness(const Region& region) const {
