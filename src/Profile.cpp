@@ -38,6 +38,22 @@ float ScoreFromSums(float letterSum, float gapSum, float columns) {
   return static_cast<float>(bits + 2.0 * kLn2);
 }
 
+// A column's shares as a region's symbol changes them, shared by
+// UpdateFrequency and the direct extension score. Joining a column, the old
+// shares weigh `weight` (the other regions) of `count`, the symbol's row one
+// more; a 0 stays exactly 0 and skips its division.
+float FoldedShare(float cell, bool symbolRow, float weight, float count) {
+  if (symbolRow) return (weight * cell + 1.0f) / count;
+  if (cell != 0.0f) return weight * cell / count;
+  return cell;
+}
+
+// Opening a column, the symbol weighs 1/n and the other regions are gaps; a
+// gap symbol makes it a column of gaps only.
+float OpenedGapShare(bool symbolIsGap, unsigned regions) {
+  return static_cast<float>(symbolIsGap ? regions : regions - 1) / static_cast<float>(regions);
+}
+
 // Undefined results (0/0) come out of the arithmetic with either sign bit;
 // write every not-a-number the same way so reports compare equal.
 void WriteValue(std::ostream& out, float value) {
@@ -183,19 +199,12 @@ ColumnTerms TermsOf(const Profile& parent, const ExtensionStep& step, const Exte
   if (step.parentColumn == static_cast<int>(parent.GetLength())) {
     std::fill(column, column + kScoredHeight, 0.0f);
     if (letterRow >= 0) column[letterRow] = 1.0f / share;
-    column[kGapRow] =
-        static_cast<float>(letterRow == static_cast<int>(kGapRow) ? regions : regions - 1) / share;
+    column[kGapRow] = OpenedGapShare(letterRow == static_cast<int>(kGapRow), regions);
   } else {
     const unsigned c = static_cast<unsigned>(step.parentColumn);
-    for (unsigned k = 0; k < kScoredHeight; ++k) {
-      const float cell = parent.GetFrequency(k, c);
-      if (static_cast<int>(k) == letterRow)
-        column[k] = (weight * cell + 1.0f) / share;
-      else if (cell != 0.0f)
-        column[k] = weight * cell / share;
-      else
-        column[k] = cell;
-    }
+    for (unsigned k = 0; k < kScoredHeight; ++k)
+      column[k] = FoldedShare(parent.GetFrequency(k, c), static_cast<int>(k) == letterRow, weight,
+                              share);
   }
   ColumnTerms terms{};
   for (unsigned k = 0; k < 4; ++k) {
@@ -436,10 +445,7 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     const float count = static_cast<float>(regions);
     for (int k = 0; k < height; ++k) {
       float& cell = _frequencies[k][column];
-      if (k == letterRow)
-        cell = (weight * cell + 1.0f) / count;
-      else if (cell != 0.0f)  // a 0 stays exactly 0; skip its division
-        cell = weight * cell / count;
+      cell = FoldedShare(cell, k == letterRow, weight, count);
     }
     return;
   }
@@ -459,8 +465,7 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     const unsigned regions = CountRegions();
     const float count = static_cast<float>(regions);
     if (letterRow >= 0) _frequencies[letterRow][column] = 1.0f / count;
-    _frequencies[gapRow][column] =
-        static_cast<float>(letterRow == gapRow ? regions : regions - 1) / count;
+    _frequencies[gapRow][column] = OpenedGapShare(letterRow == gapRow, regions);
   } else if (letterRow >= 0) {
     // First letter of a two-region column; the second folds in next.
     _frequencies[letterRow][column] = 1.0f;
