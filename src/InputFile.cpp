@@ -115,11 +115,17 @@ class InputFile::Buffer : public std::streambuf {
     _rawEof = true;
   }
 
-  std::size_t CopyRaw(char* to) {
+  // Reads more raw bytes once all are used; false when none are left.
+  bool RefillRaw() {
     if (_rawStart == _rawEnd) {
       _rawStart = _rawEnd = 0;
       if (!_rawEof) ReadRaw();
     }
+    return _rawStart != _rawEnd;
+  }
+
+  std::size_t CopyRaw(char* to) {
+    RefillRaw();
     const std::size_t count = _rawEnd - _rawStart;
     std::memcpy(to, _raw.data() + _rawStart, count);
     _rawStart = _rawEnd;
@@ -130,15 +136,11 @@ class InputFile::Buffer : public std::streambuf {
     _zlib.next_out = reinterpret_cast<Bytef*>(to);
     _zlib.avail_out = static_cast<uInt>(kChunk);
     while (_zlib.avail_out == kChunk && _problem.empty()) {
-      if (_rawStart == _rawEnd) {
-        _rawStart = _rawEnd = 0;
-        if (!_rawEof) ReadRaw();
-        if (_rawStart == _rawEnd) {
-          // No input left: the end is only sound right after a member ended.
-          if (_problem.empty() && !_memberEnded)
-            Fail("the compressed data end early (the file is truncated)");
-          break;
-        }
+      if (!RefillRaw()) {
+        // No input left: the end is only sound right after a member ended.
+        if (_problem.empty() && !_memberEnded)
+          Fail("the compressed data end early (the file is truncated)");
+        break;
       }
       if (_memberEnded) {
         // More bytes after a complete member: gzip reads them as the next

@@ -24,6 +24,36 @@ namespace {
 // computed in double and then stored as single precision.
 constexpr double kLn2 = 0.69314718055994530942;
 
+// The score's terms and its final form, shared by CalcScore and the direct
+// score of an extension, which must agree with it to the bit: a letter's
+// share against its background share, the gap's share, and the column sums
+// turned into the mean in bits with its offset.
+float LetterTerm(float share, float background) { return share * std::log(share / background); }
+
+float GapTerm(float gap) { return gap * std::log(gap); }
+
+float ScoreFromSums(float letterSum, float gapSum, float columns) {
+  const float mean = 2.0f * (letterSum + gapSum) / columns;
+  const float bits = static_cast<float>(mean / kLn2);
+  return static_cast<float>(bits + 2.0 * kLn2);
+}
+
+// A column's shares as a region's symbol changes them, shared by
+// UpdateFrequency and the direct extension score. Joining a column, the old
+// shares weigh `weight` (the other regions) of `count`, the symbol's row one
+// more; a 0 stays exactly 0 and skips its division.
+float FoldedShare(float cell, bool symbolRow, float weight, float count) {
+  if (symbolRow) return (weight * cell + 1.0f) / count;
+  if (cell != 0.0f) return weight * cell / count;
+  return cell;
+}
+
+// Opening a column, the symbol weighs 1/n and the other regions are gaps; a
+// gap symbol makes it a column of gaps only.
+float OpenedGapShare(bool symbolIsGap, unsigned regions) {
+  return static_cast<float>(symbolIsGap ? regions : regions - 1) / static_cast<float>(regions);
+}
+
 // Undefined results (0/0) come out of the arithmetic with either sign bit;
 // write every not-a-number the same way so reports compare equal.
 void WriteValue(std::ostream& out, float value) {
@@ -75,27 +105,7 @@ Profile::Profile(const Profile& parent, Region* region) {
 
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
-  // The parent's strings with a gap at each new column, as UpdateAlignments
-  // makes them, each written once at its final length: a profile of a
-  // thousand regions copies a thousand strings per extension.
-  std::vector<std::size_t> opened;
-  for (std::size_t i = 0; i < columnMarks.size(); ++i)
-    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
-  const char gap = _alphabet->GetGap();
-  _alignedStrings.reserve(parent._alignedStrings.size() + 1);
-  for (const std::string& aligned : parent._alignedStrings) {
-    _alignedStrings.emplace_back();
-    std::string& widened = _alignedStrings.back();
-    widened.reserve(aligned.size() + opened.size());
-    std::size_t taken = 0;
-    for (std::size_t position : opened) {
-      const std::size_t run = position - widened.size();
-      widened.append(aligned, taken, run);
-      taken += run;
-      widened += gap;
-    }
-    widened.append(aligned, taken, std::string::npos);
-  }
+  UpdateAlignments(parent._alignedStrings, columnMarks);
   UpdateProfile(regionString, columnMarks);
   _alignedStrings.push_back(regionString);
 }
@@ -189,31 +199,24 @@ ColumnTerms TermsOf(const Profile& parent, const ExtensionStep& step, const Exte
   if (step.parentColumn == static_cast<int>(parent.GetLength())) {
     std::fill(column, column + kScoredHeight, 0.0f);
     if (letterRow >= 0) column[letterRow] = 1.0f / share;
-    column[kGapRow] =
-        static_cast<float>(letterRow == static_cast<int>(kGapRow) ? regions : regions - 1) / share;
+    column[kGapRow] = OpenedGapShare(letterRow == static_cast<int>(kGapRow), regions);
   } else {
     const unsigned c = static_cast<unsigned>(step.parentColumn);
-    for (unsigned k = 0; k < kScoredHeight; ++k) {
-      const float cell = parent.GetFrequency(k, c);
-      if (static_cast<int>(k) == letterRow)
-        column[k] = (weight * cell + 1.0f) / share;
-      else if (cell != 0.0f)
-        column[k] = weight * cell / share;
-      else
-        column[k] = cell;
-    }
+    for (unsigned k = 0; k < kScoredHeight; ++k)
+      column[k] = FoldedShare(parent.GetFrequency(k, c), static_cast<int>(k) == letterRow, weight,
+                              share);
   }
   ColumnTerms terms{};
   for (unsigned k = 0; k < 4; ++k) {
     const float letterShare = column[k] + column[k + 4];
     if (letterShare != 0.0f) {
-      terms.letter[k] = letterShare * std::log(letterShare / work.background[k]);
+      terms.letter[k] = LetterTerm(letterShare, work.background[k]);
       terms.counted |= static_cast<unsigned char>(1u << k);
     }
   }
   const float gap = column[kGapRow];
   if (gap != 0.0f) {
-    terms.gap = gap * std::log(gap);
+    terms.gap = GapTerm(gap);
     terms.counted |= 1u << 4;
   }
   return terms;
@@ -261,9 +264,7 @@ float ScoreOfLane(const Profile& parent, ExtensionWork& work, int lane, const Re
       if (terms.counted & (1u << k)) score += terms.letter[k];
     if (terms.counted & (1u << 4)) gapSum += terms.gap;
   }
-  score = 2.0f * (score + gapSum) / static_cast<float>(steps.size());
-  score = static_cast<float>(score / kLn2);
-  return static_cast<float>(score + 2.0 * kLn2);
+  return ScoreFromSums(score, gapSum, static_cast<float>(steps.size()));
 }
 
 }  // namespace
@@ -444,10 +445,7 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     const float count = static_cast<float>(regions);
     for (int k = 0; k < height; ++k) {
       float& cell = _frequencies[k][column];
-      if (k == letterRow)
-        cell = (weight * cell + 1.0f) / count;
-      else if (cell != 0.0f)  // a 0 stays exactly 0; skip its division
-        cell = weight * cell / count;
+      cell = FoldedShare(cell, k == letterRow, weight, count);
     }
     return;
   }
@@ -467,8 +465,7 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     const unsigned regions = CountRegions();
     const float count = static_cast<float>(regions);
     if (letterRow >= 0) _frequencies[letterRow][column] = 1.0f / count;
-    _frequencies[gapRow][column] =
-        static_cast<float>(letterRow == gapRow ? regions : regions - 1) / count;
+    _frequencies[gapRow][column] = OpenedGapShare(letterRow == gapRow, regions);
   } else if (letterRow >= 0) {
     // First letter of a two-region column; the second folds in next.
     _frequencies[letterRow][column] = 1.0f;
@@ -482,11 +479,28 @@ void Profile::UpdateProfile(const std::string& regionString, const std::string& 
                     ProfileDistanceTable::IsNewColumn(columnMarks[i]));
 }
 
-void Profile::UpdateAlignments(const std::string& columnMarks) {
+void Profile::UpdateAlignments(const std::vector<std::string>& parentAligned,
+                               const std::string& columnMarks) {
+  // Each string is written once at its final length: a profile of a
+  // thousand regions copies a thousand strings per extension.
+  std::vector<std::size_t> opened;
+  for (std::size_t i = 0; i < columnMarks.size(); ++i)
+    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
   const char gap = _alphabet->GetGap();
-  for (std::size_t i = 0; i < columnMarks.size(); ++i) {
-    if (!ProfileDistanceTable::IsNewColumn(columnMarks[i])) continue;
-    for (std::string& aligned : _alignedStrings) aligned.insert(i, 1, gap);
+  _alignedStrings.clear();
+  _alignedStrings.reserve(parentAligned.size() + 1);
+  for (const std::string& aligned : parentAligned) {
+    _alignedStrings.emplace_back();
+    std::string& widened = _alignedStrings.back();
+    widened.reserve(aligned.size() + opened.size());
+    std::size_t taken = 0;
+    for (std::size_t position : opened) {
+      const std::size_t run = position - widened.size();
+      widened.append(aligned, taken, run);
+      taken += run;
+      widened += gap;
+    }
+    widened.append(aligned, taken, std::string::npos);
   }
 }
 
@@ -560,14 +574,12 @@ void Profile::CalcScore(bool reset) {
   for (unsigned c = 0; c < _length; ++c) {
     for (unsigned j = 0; j < 4; ++j) {
       const float share = GetFrequency(j, c) + GetFrequency(j + 4, c);
-      if (share != 0.0f) _score += share * std::log(share / background[j]);
+      if (share != 0.0f) _score += LetterTerm(share, background[j]);
     }
     const float gap = GetFrequency(gapRow, c);
-    if (gap != 0.0f) gapSum += gap * std::log(gap);
+    if (gap != 0.0f) gapSum += GapTerm(gap);
   }
-  _score = 2.0f * (_score + gapSum) / static_cast<float>(_length);
-  _score = static_cast<float>(_score / kLn2);
-  _score = static_cast<float>(_score + 2.0 * kLn2);
+  _score = ScoreFromSums(_score, gapSum, static_cast<float>(_length));
 }
 
 float Profile::CalcRegionFitness(const Region& region) const {

@@ -41,7 +41,10 @@ class Profile {
   // Building steps.
   void UpdateFrequency(char letter, unsigned column, bool newColumn);
   void UpdateProfile(const std::string& regionString, const std::string& columnMarks);
-  void UpdateAlignments(const std::string& columnMarks);
+  // The aligned strings become `parentAligned`, each with a gap at every
+  // column the marks open.
+  void UpdateAlignments(const std::vector<std::string>& parentAligned,
+                        const std::string& columnMarks);
 
   // Queries.
   unsigned CountRegions() const;
