@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "GumbelFit.h"
+#include "Significance.h"
 #include "StructureLayout.h"
 #include "SvgWriter.h"
 
@@ -669,19 +671,20 @@ void WriteSignificance(SvgWriter& html, const MotifSignificance& significance) {
   std::string text = "Length range " + Integer(significance.minLength) + "-" +
                      Integer(significance.maxLength) + " nt" +
                      (significance.chosen ? " (the range chosen, reported first)" : "") + ": ";
-  text += significance.hasZ ? "z = " + Format("%.2f", significance.z)
+  text += significance.hasZ ? "z = " + Significance::FormatZ(significance.z)
                             : std::string("no z (the control scores do not differ)");
-  text += ", empirical p = " + Format("%.3g", significance.empiricalP);
+  text += ", empirical p = " + Significance::FormatP(significance.empiricalP);
   if (significance.controls > 0) {
     text += " (" + Integer(significance.controls) + " control sets)";
   }
   // Without a fit the adjusted p-value adjusts the empirical one.
   if (significance.fitted) {
-    text += ", fitted p = " + Format("%.3g", significance.fittedP);
+    text += ", fitted p = " + Significance::FormatP(significance.fittedP);
   } else {
-    text += ", no fitted p (fewer than 3 distinct control scores)";
+    text += ", no fitted p (fewer than " + Integer(GumbelFit::kMinDistinctScores) +
+            " distinct control scores)";
   }
-  text += ", adjusted p = " + Format("%.3g", significance.adjustedP);
+  text += ", adjusted p = " + Significance::FormatP(significance.adjustedP);
   if (significance.ranges > 0) {
     text += " (" + Integer(significance.ranges) + " ranges searched)";
   }
