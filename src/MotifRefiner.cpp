@@ -25,10 +25,8 @@ bool IsNucleotide(char letter) {
 
 // Upper case, U read as T: the letters as the tool keeps its sequences.
 std::string Normalized(std::string letters) {
-  for (char& letter : letters) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter == 'U') letter = 'T';
-  }
+  Sequence::UpperCaseLetters(letters);
+  Sequence::ConvertLettersToDNA(letters);
   return letters;
 }
 
