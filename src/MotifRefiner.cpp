@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "MotifBuilder.h"
 #include "Sequence.h"
 #include "ViennaLib.h"
 
@@ -570,28 +571,10 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
   const ViennaLib* engine = ViennaLib::GetSharedInstance();
   for (int row = 0; row < rows; ++row) {
     const MotifRow& original = motif.rows[row];
-    MotifRow refinedRow;
-    refinedRow.sequence = original.sequence;
-    refinedRow.sequenceName = original.sequenceName;
-    refinedRow.sequenceLetters = original.sequenceLetters;
+    // A region that does not take part keeps what it has, on the new columns.
+    MotifRow refinedRow = original;
     refinedRow.aligned = aligned[row];
-    if (!growth.threads[row].live) {
-      refinedRow.start = original.start;
-      refinedRow.end = original.end;
-      refinedRow.letters = original.letters;
-      refinedRow.structure = original.structure;
-      refinedRow.energy = original.energy;
-      refinedRow.hasFitness = original.hasFitness;
-      refinedRow.fitness = original.fitness;
-      candidate.evidence += static_cast<int>(PairsOf(PairTable(original.structure)).size());
-      std::string& structure = refinedRow.alignedStructure;
-      std::size_t next = 0;
-      for (char letter : aligned[row]) {
-        const bool known = letter != kGap && next < original.structure.size();
-        structure += known ? original.structure[next] : '.';
-        if (letter != kGap) ++next;
-      }
-    } else {
+    if (growth.threads[row].live) {
       const Thread& thread = growth.threads[row];
       refinedRow.start = thread.left.back() + 1;
       refinedRow.end = thread.right.back() + 1;
@@ -600,11 +583,14 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
       const std::vector<ColumnPair> pairs = RowPairs(aligned[row], consensus);
       refinedRow.structure = DotBracket(static_cast<int>(refinedRow.letters.size()), pairs);
       refinedRow.energy = engine->CalcEnergy(refinedRow.letters, refinedRow.structure);
+      // Its fitness was against the found profile, not this element.
+      refinedRow.hasFitness = false;
+      refinedRow.fitness = 0.0f;
       candidate.evidence += static_cast<int>(pairs.size());
-      std::size_t next = 0;
-      for (char letter : aligned[row])
-        refinedRow.alignedStructure += letter == kGap ? '.' : refinedRow.structure[next++];
+    } else {
+      candidate.evidence += static_cast<int>(PairsOf(PairTable(original.structure)).size());
     }
+    refinedRow.alignedStructure = MotifBuilder::AlignStructure(aligned[row], refinedRow.structure);
     refined.rows.push_back(std::move(refinedRow));
   }
   refined.frequencies = Frequencies(refined.rows, columns);
