@@ -778,11 +778,15 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     return forms.size() == 1 ? std::string() : k == 0 ? std::string("unrefined")
                                                       : std::string("refined");
   };
+  // A text led by the form's name when there are two forms.
+  auto Labelled = [&](std::size_t k, const std::string& text) {
+    return (forms.size() > 1 ? FormName(k) + ": " : std::string()) + text;
+  };
   std::vector<std::vector<Column>> columns;
   for (const Motif* form : forms) columns.push_back(ColumnsOf(*form));
 
   for (std::size_t k = 0; k < forms.size(); ++k) {
-    if (forms.size() > 1) html.Text("p", {{"class", "facts"}}, FormName(k) + ": " + FormFacts(*forms[k]));
+    if (forms.size() > 1) html.Text("p", {{"class", "facts"}}, Labelled(k, FormFacts(*forms[k])));
   }
   html.Text("h3", {}, "Consensus structure");
   html.Open("div", {{"class", "forms"}});
@@ -790,8 +794,7 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     html.Open("figure");
     html.Markup(StructureDrawing(*forms[k], columns[k],
                                  "consensus structure of " + name + " " + FormName(k)));
-    html.Text("figcaption", {},
-              (forms.size() > 1 ? FormName(k) + ": " : std::string()) + ConsensusOf(*forms[k]));
+    html.Text("figcaption", {}, Labelled(k, ConsensusOf(*forms[k])));
     html.Close();
   }
   html.Close();
@@ -802,10 +805,10 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     html.Open("figure");
     html.Markup(LogoDrawing(*forms[k], columns[k], "sequence logo of " + name + " " + FormName(k)));
     html.Text("figcaption", {},
-              (forms.size() > 1 ? FormName(k) + ": " : std::string()) +
-                  "letter heights by information content; solid letters from paired, pale "
-                  "letters from unpaired positions; paired columns on a blue ground, with the "
-                  "consensus pairs as arcs (or, across rows, the partner's column number)");
+              Labelled(k, "letter heights by information content; solid letters from paired, "
+                         "pale letters from unpaired positions; paired columns on a blue ground, "
+                         "with the consensus pairs as arcs (or, across rows, the partner's "
+                         "column number)"));
     html.Close();
   }
 
@@ -814,9 +817,8 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     html.Open("figure");
     html.Markup(MapDrawing(findings, *forms[k], "map of " + name + " " + FormName(k)));
     html.Text("figcaption", {},
-              (forms.size() > 1 ? FormName(k) + ": " : std::string()) +
-                  "every input sequence to scale, with the region of the motif and its "
-                  "1-based inclusive coordinates");
+              Labelled(k, "every input sequence to scale, with the region of the motif and its "
+                         "1-based inclusive coordinates"));
     html.Close();
   }
 
