@@ -706,14 +706,16 @@ Core AlignedCore(const Motif& motif, const std::vector<Frame>& frames,
 bool HairpinCore(const Motif& motif, const std::vector<Frame>& frames, Core& core) {
   const int rows = static_cast<int>(motif.rows.size());
   std::vector<std::pair<int, int>> hairpins(rows, {-1, -1});
+  std::vector<std::vector<ColumnPair>> ownPairs(rows);
   int taking = 0;
   for (int row = 0; row < rows; ++row) {
     const MotifRow& region = motif.rows[row];
     if (!frames[row].anchored || region.structure.size() != region.letters.size()) continue;
-    const std::vector<ColumnPair> own = PairsOf(PairTable(region.structure));
+    std::vector<ColumnPair> own = PairsOf(PairTable(region.structure));
     if (own.empty() || !IsSingleStem(own) || own.back().second - own.back().first - 1 < kMinHairpin)
       continue;
     hairpins[row] = own.back();
+    ownPairs[row] = std::move(own);
     ++taking;
   }
   if (!IsMajority(taking, rows)) return false;
@@ -739,7 +741,7 @@ bool HairpinCore(const Motif& motif, const std::vector<Frame>& frames, Core& cor
       hairpin.first += (loop - common) / 2;
       hairpin.second -= (loop - common) / 2;
     } else if (loop < common) {
-      for (const ColumnPair& pair : PairsOf(PairTable(motif.rows[row].structure)))
+      for (const ColumnPair& pair : ownPairs[row])
         if (pair.second - pair.first - 1 == common) hairpin = pair;
     }
     core.width = std::max(core.width, hairpin.second - hairpin.first + 1);
