@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GumbelFit.h"
+#include "MotifBuilder.h"
 #include "Significance.h"
 #include "StructureLayout.h"
 #include "SvgWriter.h"
@@ -656,10 +657,10 @@ std::string MotifTitle(const Motif& motif) {
 }
 
 std::string FormFacts(const Motif& motif) {
-  std::string facts = "score " + (motif.scoreText.empty() ? Format("%.4f", motif.score)
-                                                          : motif.scoreText) +
-                      ", " + Integer(static_cast<long>(motif.rows.size())) + " regions, " +
-                      Integer(static_cast<long>(motif.CountColumns())) + " columns";
+  const std::string score =
+      motif.scoreText.empty() ? MotifBuilder::FormatScore(motif.score) : motif.scoreText;
+  std::string facts = "score " + score + ", " + Integer(static_cast<long>(motif.rows.size())) +
+                      " regions, " + Integer(static_cast<long>(motif.CountColumns())) + " columns";
   if (motif.unknownRegions > 0) {
     facts += ", " + Integer(motif.unknownRegions) + " further regions of the stored profile without letters";
   }
