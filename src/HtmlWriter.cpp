@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "GumbelFit.h"
+#include "MotifBuilder.h"
+#include "Significance.h"
 #include "StructureLayout.h"
 #include "SvgWriter.h"
 
@@ -654,10 +657,10 @@ std::string MotifTitle(const Motif& motif) {
 }
 
 std::string FormFacts(const Motif& motif) {
-  std::string facts = "score " + (motif.scoreText.empty() ? Format("%.4f", motif.score)
-                                                          : motif.scoreText) +
-                      ", " + Integer(static_cast<long>(motif.rows.size())) + " regions, " +
-                      Integer(static_cast<long>(motif.CountColumns())) + " columns";
+  const std::string score =
+      motif.scoreText.empty() ? MotifBuilder::FormatScore(motif.score) : motif.scoreText;
+  std::string facts = "score " + score + ", " + Integer(static_cast<long>(motif.rows.size())) +
+                      " regions, " + Integer(static_cast<long>(motif.CountColumns())) + " columns";
   if (motif.unknownRegions > 0) {
     facts += ", " + Integer(motif.unknownRegions) + " further regions of the stored profile without letters";
   }
@@ -669,19 +672,20 @@ void WriteSignificance(SvgWriter& html, const MotifSignificance& significance) {
   std::string text = "Length range " + Integer(significance.minLength) + "-" +
                      Integer(significance.maxLength) + " nt" +
                      (significance.chosen ? " (the range chosen, reported first)" : "") + ": ";
-  text += significance.hasZ ? "z = " + Format("%.2f", significance.z)
+  text += significance.hasZ ? "z = " + Significance::FormatZ(significance.z)
                             : std::string("no z (the control scores do not differ)");
-  text += ", empirical p = " + Format("%.3g", significance.empiricalP);
+  text += ", empirical p = " + Significance::FormatP(significance.empiricalP);
   if (significance.controls > 0) {
     text += " (" + Integer(significance.controls) + " control sets)";
   }
   // Without a fit the adjusted p-value adjusts the empirical one.
   if (significance.fitted) {
-    text += ", fitted p = " + Format("%.3g", significance.fittedP);
+    text += ", fitted p = " + Significance::FormatP(significance.fittedP);
   } else {
-    text += ", no fitted p (fewer than 3 distinct control scores)";
+    text += ", no fitted p (fewer than " + Integer(GumbelFit::kMinDistinctScores) +
+            " distinct control scores)";
   }
-  text += ", adjusted p = " + Format("%.3g", significance.adjustedP);
+  text += ", adjusted p = " + Significance::FormatP(significance.adjustedP);
   if (significance.ranges > 0) {
     text += " (" + Integer(significance.ranges) + " ranges searched)";
   }
@@ -775,11 +779,15 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     return forms.size() == 1 ? std::string() : k == 0 ? std::string("unrefined")
                                                       : std::string("refined");
   };
+  // A text led by the form's name when there are two forms.
+  auto Labelled = [&](std::size_t k, const std::string& text) {
+    return (forms.size() > 1 ? FormName(k) + ": " : std::string()) + text;
+  };
   std::vector<std::vector<Column>> columns;
   for (const Motif* form : forms) columns.push_back(ColumnsOf(*form));
 
   for (std::size_t k = 0; k < forms.size(); ++k) {
-    if (forms.size() > 1) html.Text("p", {{"class", "facts"}}, FormName(k) + ": " + FormFacts(*forms[k]));
+    if (forms.size() > 1) html.Text("p", {{"class", "facts"}}, Labelled(k, FormFacts(*forms[k])));
   }
   html.Text("h3", {}, "Consensus structure");
   html.Open("div", {{"class", "forms"}});
@@ -787,8 +795,7 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     html.Open("figure");
     html.Markup(StructureDrawing(*forms[k], columns[k],
                                  "consensus structure of " + name + " " + FormName(k)));
-    html.Text("figcaption", {},
-              (forms.size() > 1 ? FormName(k) + ": " : std::string()) + ConsensusOf(*forms[k]));
+    html.Text("figcaption", {}, Labelled(k, ConsensusOf(*forms[k])));
     html.Close();
   }
   html.Close();
@@ -799,10 +806,10 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     html.Open("figure");
     html.Markup(LogoDrawing(*forms[k], columns[k], "sequence logo of " + name + " " + FormName(k)));
     html.Text("figcaption", {},
-              (forms.size() > 1 ? FormName(k) + ": " : std::string()) +
-                  "letter heights by information content; solid letters from paired, pale "
-                  "letters from unpaired positions; paired columns on a blue ground, with the "
-                  "consensus pairs as arcs (or, across rows, the partner's column number)");
+              Labelled(k, "letter heights by information content; solid letters from paired, "
+                         "pale letters from unpaired positions; paired columns on a blue ground, "
+                         "with the consensus pairs as arcs (or, across rows, the partner's "
+                         "column number)"));
     html.Close();
   }
 
@@ -811,9 +818,8 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
     html.Open("figure");
     html.Markup(MapDrawing(findings, *forms[k], "map of " + name + " " + FormName(k)));
     html.Text("figcaption", {},
-              (forms.size() > 1 ? FormName(k) + ": " : std::string()) +
-                  "every input sequence to scale, with the region of the motif and its "
-                  "1-based inclusive coordinates");
+              Labelled(k, "every input sequence to scale, with the region of the motif and its "
+                         "1-based inclusive coordinates"));
     html.Close();
   }
 

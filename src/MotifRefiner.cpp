@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "MotifBuilder.h"
 #include "Sequence.h"
 #include "ViennaLib.h"
 
@@ -25,10 +26,8 @@ bool IsNucleotide(char letter) {
 
 // Upper case, U read as T: the letters as the tool keeps its sequences.
 std::string Normalized(std::string letters) {
-  for (char& letter : letters) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter == 'U') letter = 'T';
-  }
+  Sequence::UpperCaseLetters(letters);
+  Sequence::ConvertLettersToDNA(letters);
   return letters;
 }
 
@@ -572,28 +571,10 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
   const ViennaLib* engine = ViennaLib::GetSharedInstance();
   for (int row = 0; row < rows; ++row) {
     const MotifRow& original = motif.rows[row];
-    MotifRow refinedRow;
-    refinedRow.sequence = original.sequence;
-    refinedRow.sequenceName = original.sequenceName;
-    refinedRow.sequenceLetters = original.sequenceLetters;
+    // A region that does not take part keeps what it has, on the new columns.
+    MotifRow refinedRow = original;
     refinedRow.aligned = aligned[row];
-    if (!growth.threads[row].live) {
-      refinedRow.start = original.start;
-      refinedRow.end = original.end;
-      refinedRow.letters = original.letters;
-      refinedRow.structure = original.structure;
-      refinedRow.energy = original.energy;
-      refinedRow.hasFitness = original.hasFitness;
-      refinedRow.fitness = original.fitness;
-      candidate.evidence += static_cast<int>(PairsOf(PairTable(original.structure)).size());
-      std::string& structure = refinedRow.alignedStructure;
-      std::size_t next = 0;
-      for (char letter : aligned[row]) {
-        const bool known = letter != kGap && next < original.structure.size();
-        structure += known ? original.structure[next] : '.';
-        if (letter != kGap) ++next;
-      }
-    } else {
+    if (growth.threads[row].live) {
       const Thread& thread = growth.threads[row];
       refinedRow.start = thread.left.back() + 1;
       refinedRow.end = thread.right.back() + 1;
@@ -602,11 +583,14 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
       const std::vector<ColumnPair> pairs = RowPairs(aligned[row], consensus);
       refinedRow.structure = DotBracket(static_cast<int>(refinedRow.letters.size()), pairs);
       refinedRow.energy = engine->CalcEnergy(refinedRow.letters, refinedRow.structure);
+      // Its fitness was against the found profile, not this element.
+      refinedRow.hasFitness = false;
+      refinedRow.fitness = 0.0f;
       candidate.evidence += static_cast<int>(pairs.size());
-      std::size_t next = 0;
-      for (char letter : aligned[row])
-        refinedRow.alignedStructure += letter == kGap ? '.' : refinedRow.structure[next++];
+    } else {
+      candidate.evidence += static_cast<int>(PairsOf(PairTable(original.structure)).size());
     }
+    refinedRow.alignedStructure = MotifBuilder::AlignStructure(aligned[row], refinedRow.structure);
     refined.rows.push_back(std::move(refinedRow));
   }
   refined.frequencies = Frequencies(refined.rows, columns);
@@ -722,14 +706,16 @@ Core AlignedCore(const Motif& motif, const std::vector<Frame>& frames,
 bool HairpinCore(const Motif& motif, const std::vector<Frame>& frames, Core& core) {
   const int rows = static_cast<int>(motif.rows.size());
   std::vector<std::pair<int, int>> hairpins(rows, {-1, -1});
+  std::vector<std::vector<ColumnPair>> ownPairs(rows);
   int taking = 0;
   for (int row = 0; row < rows; ++row) {
     const MotifRow& region = motif.rows[row];
     if (!frames[row].anchored || region.structure.size() != region.letters.size()) continue;
-    const std::vector<ColumnPair> own = PairsOf(PairTable(region.structure));
+    std::vector<ColumnPair> own = PairsOf(PairTable(region.structure));
     if (own.empty() || !IsSingleStem(own) || own.back().second - own.back().first - 1 < kMinHairpin)
       continue;
     hairpins[row] = own.back();
+    ownPairs[row] = std::move(own);
     ++taking;
   }
   if (!IsMajority(taking, rows)) return false;
@@ -755,7 +741,7 @@ bool HairpinCore(const Motif& motif, const std::vector<Frame>& frames, Core& cor
       hairpin.first += (loop - common) / 2;
       hairpin.second -= (loop - common) / 2;
     } else if (loop < common) {
-      for (const ColumnPair& pair : PairsOf(PairTable(motif.rows[row].structure)))
+      for (const ColumnPair& pair : ownPairs[row])
         if (pair.second - pair.first - 1 == common) hairpin = pair;
     }
     core.width = std::max(core.width, hairpin.second - hairpin.first + 1);

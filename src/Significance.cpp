@@ -166,9 +166,8 @@ std::string Significance::FormatSummary(const std::vector<RangeSignificance>& ra
     const std::string lengths =
         std::to_string(range.range.minLength) + "-" + std::to_string(range.range.maxLength);
     if (!range.hasProfile) {
-      out << lengths
-          << std::string(std::max(0, kColumns[0].width - static_cast<int>(lengths.size())), ' ')
-          << "  no profile\n";
+      WriteRow(out, {lengths});
+      out << "  no profile\n";
       continue;
     }
     const bool haveControls = range.controlsWithProfile > 0;
