@@ -129,12 +129,14 @@ std::string PrintableLine(const std::string& line) {
       continue;
     }
     // A UTF-8 sequence: its lead byte tells how many continuation bytes
-    // follow; overlong and surrogate forms are not text.
+    // follow; overlong and surrogate forms are not text, and neither are the
+    // C1 controls U+0080 to U+009F, which terminals may act on.
     std::size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3
                         : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
     bool text = length > 0 && i + length <= line.size();
     for (std::size_t k = 1; text && k < length; ++k)
       text = (static_cast<unsigned char>(line[i + k]) & 0xc0) == 0x80;
+    if (text && c == 0xc2 && static_cast<unsigned char>(line[i + 1]) < 0xa0) text = false;
     if (text && length >= 3) {
       const unsigned char second = static_cast<unsigned char>(line[i + 1]);
       if ((c == 0xe0 && second < 0xa0) || (c == 0xed && second >= 0xa0) ||

@@ -159,6 +159,8 @@ TEST(InputFile, UnrecognisedLineShowsItsNonPrintableBytesEscaped) {
       {"bytes that are no UTF-8 text", "\x89PNG\x1a\xff\xc3", "\\x89PNG\\x1A\\xFF\\xC3"},
       {"UTF-8 text and tabs stay as they are", "caf\xc3\xa9\tna\xc3\xafve \xe2\x9c\x93",
        "caf\xc3\xa9\tna\xc3\xafve \xe2\x9c\x93"},
+      {"C1 control characters in UTF-8 form (a terminal's CSI among them)",
+       "a\xc2\x9b" "31mb\xc2\x85", "a\\xC2\\x9B31mb\\xC2\\x85"},
       {"printable text and backslashes stay as they are", "a\\x41 b", "a\\x41 b"},
   };
   for (const Case& c : cases) {
