@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "AutoSearch.h"
+#include "Motif.h"
 
 class AlignmentManager;
 
 class AutoRun {
  public:
-  AutoRun(AlignmentManager& manager, std::vector<LengthRange> ranges, int controls, long seed);
+  AutoRun(AlignmentManager& manager, RunFindings& findings, std::vector<LengthRange> ranges,
+          int controls, long seed);
 
   // The settings of --auto in the findings: its ranges replace the lengths.
   void DescribeSettings() const;
@@ -25,6 +27,7 @@ class AutoRun {
 
  private:
   AlignmentManager& _manager;
+  RunFindings& _findings;
   AutoSearch _search;
   int _controls;
   long _seed;

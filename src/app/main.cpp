@@ -2,17 +2,21 @@
 // input and runs one job (profile search, region listing or region export).
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AlignmentManager.h"
 #include "AutoRun.h"
 #include "CommandLine.h"
 #include "HtmlWriter.h"
+#include "MotifBuilder.h"
 #include "MotifRefiner.h"
 #include "MotifWriter.h"
 #include "Significance.h"
 #include "StockholmWriter.h"
 #include "TableWriter.h"
+#include "Sequence.h"
 #include "ViennaLib.h"
 
 namespace {
@@ -71,6 +75,18 @@ int main(int argc, char** argv) {
         options._hairpins, options._maxInternalLoops, options._optimalOnly,
         options._randomOrder, options._seed, options._verbose);
     manager->SetWorkerCount(options._workers);
+    std::vector<std::pair<std::string, int>> sequences;
+    for (int i = 0; i < manager->CountSequences(); ++i) {
+      const Sequence* sequence = manager->GetSequenceAtIndex(i);
+      sequences.emplace_back(sequence->GetName(), sequence->GetLength());
+    }
+    RunFindings findings =
+        MotifBuilder::DescribeRun(manager->GetSettings(), sequences, HELIXSIEVE_VERSION);
+    manager->SetFinalProfilesHandler(
+        [&findings](const std::vector<Profile*>& profiles, int search) {
+          for (Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
+            findings.motifs.push_back(std::move(motif));
+        });
     if (!options._exportFileName.empty()) {
       manager->SaveRegions(options._exportFileName);
     } else if (options._runMode == 0) {
@@ -83,7 +99,7 @@ int main(int argc, char** argv) {
           return 1;
         }
         autoRun = std::make_unique<AutoRun>(
-            *manager,
+            *manager, findings,
             Significance::GetLengthRanges(options._hairpins, options._lengthsGiven,
                                           options._minLength, options._maxLength),
             options._controls, options._shuffleSeed);
@@ -105,8 +121,8 @@ int main(int argc, char** argv) {
           manager->FindBestProfiles();
       }
       // The refined forms are for the writers alone.
-      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(manager->GetFindings());
-      if (!WriteFindings(writers, manager->GetFindings())) status = 1;
+      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(findings);
+      if (!WriteFindings(writers, findings)) status = 1;
       // The summary ends standard output, where the user looks first.
       std::cout << summaries;
     } else if (options._runMode == 1) {

@@ -10,15 +10,16 @@
 #include "Sequence.h"
 #include "Significance.h"
 
-AutoRun::AutoRun(AlignmentManager& manager, std::vector<LengthRange> ranges, int controls,
-                 long seed)
+AutoRun::AutoRun(AlignmentManager& manager, RunFindings& findings,
+                 std::vector<LengthRange> ranges, int controls, long seed)
     : _manager(manager),
+      _findings(findings),
       _search(std::move(ranges), controls, static_cast<std::uint64_t>(seed)),
       _controls(controls),
       _seed(seed) {}
 
 void AutoRun::DescribeSettings() const {
-  RunFindings& findings = _manager.GetFindings();
+  RunFindings& findings = _findings;
   std::vector<std::pair<std::string, std::string>> settings;
   for (auto& setting : findings.settings)
     if (setting.first != "region minimum length (-l)" &&
@@ -53,7 +54,7 @@ std::string AutoRun::Run() const {
       std::cout);
   const int chosen = Significance::ChooseRange(figures);
   if (chosen < 0) return "";
-  AutoSearch::AttachSignificance(_manager.GetFindings(), searchOfRange, figures, chosen);
+  AutoSearch::AttachSignificance(_findings, searchOfRange, figures, chosen);
   const std::string summary = Significance::FormatSummary(figures, chosen, _controls, _seed);
   const std::string fileName = ResultsFileWriter::GetFileName();
   if (ResultsFileWriter::AppendText(summary))

@@ -115,3 +115,67 @@ std::string MotifBuilder::FormatScore(float score) {
   text << score;
   return text.str();
 }
+
+// ---------------------------------------------------------------------------
+// The run's description
+
+namespace {
+
+// The input's file name without folders, without a compression suffix and
+// then without its last extension: "data/ire.fa.gz" gives "ire".
+std::string FileStem(const std::string& path) {
+  if (path == "-") return "stdin";
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string compressed = ".gz";
+  if (name.size() > compressed.size() &&
+      name.compare(name.size() - compressed.size(), compressed.size(), compressed) == 0)
+    name.erase(name.size() - compressed.size());
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name.empty() ? "helixsieve" : name;
+}
+
+std::string Text(long value) { return std::to_string(value); }
+
+std::string Text(int value) { return std::to_string(value); }
+
+std::string Text(float value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+}  // namespace
+
+RunFindings MotifBuilder::DescribeRun(const SearchSettings& settings,
+                                      const std::vector<std::pair<std::string, int>>& sequences,
+                                      const std::string& version) {
+  RunFindings findings;
+  findings.version = version;
+  findings.inputName = settings.inputFileName;
+  findings.stem = FileStem(settings.inputFileName);
+  findings.sequences = sequences;
+  std::string search = settings.alignAll ? "exhaustive (-A)" : "progressive";
+  if (settings.alignAll && settings.profileSize > 0)
+    search += ", profiles of " + Text(settings.profileSize) + " regions";
+  const std::string none = "none";
+  findings.settings = {
+      {"input file (-f)", settings.inputFileName},
+      {"scoring parameters file (-params)",
+       settings.parametersFileName.empty() ? none : settings.parametersFileName},
+      {"search", search},
+      {"best profiles kept at each step (-P)", Text(settings.maxProfiles)},
+      {"profiles kept per parent profile or region (-p)", Text(settings.maxChildren)},
+      {"region minimum length (-l)", Text(settings.minLength)},
+      {"region maximum length (-L)", Text(settings.maxLength)},
+      {"energy threshold (-e)",
+       settings.energyThreshold == 1.0f ? "default" : Text(settings.energyThreshold)},
+      {"hairpins (-H)", Text(settings.hairpins)},
+      {"interior loops at most (-I)",
+       settings.maxInternalLoops < 0 ? "no limit" : Text(settings.maxInternalLoops)},
+      {"optimal structures only (-O)", settings.optimalOnly ? "yes" : "no"},
+      {"max length difference of aligned regions (-s)", Text(settings.maxLengthDifference)},
+      {"random order (-r)", settings.randomOrder ? "yes, seed " + Text(settings.seed) : "no"},
+  };
+  return findings;
+}

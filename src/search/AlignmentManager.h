@@ -4,6 +4,7 @@
 #ifndef HELIXSIEVE_ALIGNMENTMANAGER_H
 #define HELIXSIEVE_ALIGNMENTMANAGER_H
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Motif.h"
+#include "SearchSettings.h"
 #include "Sequence.h"
 
 class Alphabet;
@@ -80,13 +81,16 @@ class AlignmentManager {
   void DisplayRegions();
   void SaveRegions(const std::string& path) const;
 
-  // What the run's searches reported, for the output writers: every
-  // search's final best profiles as motifs (for "-A", those of its last
-  // report), with the run's settings. Filled as the searches end.
-  const RunFindings& GetFindings() const { return _findings; }
-  // For the driver to add to the findings before writing them: refined
-  // forms, and with --auto each range's significance and its order.
-  RunFindings& GetFindings() { return _findings; }
+  // Called with the final best profiles of every search that is not a
+  // control search (for "-A", those of its last report), best first, before
+  // they are destroyed: the run's findings are built from them.
+  using FinalProfilesHandler =
+      std::function<void(const std::vector<Profile*>& profiles, int search)>;
+  void SetFinalProfilesHandler(FinalProfilesHandler handler) {
+    _finalProfiles = std::move(handler);
+  }
+  // The run's settings as loaded.
+  SearchSettings GetSettings() const;
   // Worker threads of the searches and of candidate production (1, the
   // default, starts none). Every output is the same for every count.
   void SetWorkerCount(int workers);
@@ -193,8 +197,6 @@ class AlignmentManager {
                                                           const float* lastScore) const;
   void ReleaseContents();
   ResultsFileWriter GetResultsFile() const;
-  // The findings' description of the run, filled once the input is loaded.
-  void DescribeRun(const std::string& parametersFileName);
 
   static AlignmentManager* _instance;
 
@@ -204,6 +206,7 @@ class AlignmentManager {
   // fresh copies of them, so that repeated searches ("-i") start alike.
   std::vector<Profile*> _loadedProfiles;
   std::string _inputFileName;
+  std::string _parametersFileName;
   int _maxProfiles;
   bool _alignAll;
   int _profileSize;
@@ -219,7 +222,7 @@ class AlignmentManager {
   long _seed;
   bool _verbose;
 
-  RunFindings _findings;
+  FinalProfilesHandler _finalProfiles;
   int _searchCount = 0;  // searches started, numbering the findings' motifs
   // A control search of --auto: it writes no report and adds no findings.
   bool _quiet = false;

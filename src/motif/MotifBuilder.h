@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Motif.h"
+#include "SearchSettings.h"
 
 class Profile;
 
@@ -29,6 +30,12 @@ class MotifBuilder {
   // so the result is always a well-formed dot-bracket string.
   static std::string ConsensusStructure(const std::vector<std::string>& alignedStructures,
                                         unsigned columns);
+  // The findings of a run before its searches: the tool's version, the
+  // input, its sequences (name and length) and the settings as the outputs
+  // list them.
+  static RunFindings DescribeRun(const SearchSettings& settings,
+                                 const std::vector<std::pair<std::string, int>>& sequences,
+                                 const std::string& version);
   // A score as the results file prints it (fixed, four decimals).
   static std::string FormatScore(float score);
 };

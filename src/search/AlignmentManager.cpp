@@ -14,7 +14,6 @@
 #include "Alphabet.h"
 #include "InputFile.h"
 #include "LineReader.h"
-#include "MotifBuilder.h"
 #include "Profile.h"
 #include "Region.h"
 #include "ResultsFileWriter.h"
@@ -75,9 +74,9 @@ AlignmentManager::AlignmentManager(const std::string& inputFileName,
   Profile::UseAlphabet(_alphabet);
   if (!parametersFileName.empty()) _alphabet->ParseScoringFile(parametersFileName);
   _inputFileName = inputFileName;
+  _parametersFileName = parametersFileName;
   try {
     ParseFile(_inputFileName);
-    DescribeRun(parametersFileName);
   } catch (...) {
     // The half-built manager never becomes the instance; release what it holds.
     ReleaseContents();
@@ -488,10 +487,7 @@ void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& pro
   if (!profiles.empty()) _bestScore = profiles[0]->GetScore(false);
   DisplayResults(profiles, seed);
   // The search's last report: what the output writers carry on.
-  if (!_quiet) {
-    std::vector<Motif> motifs = MotifBuilder::BuildMotifs(profiles, _searchCount);
-    for (Motif& motif : motifs) _findings.motifs.push_back(std::move(motif));
-  }
+  if (!_quiet && _finalProfiles) _finalProfiles(profiles, _searchCount);
   // The list keeps its dangling entries; the caller discards it.
   std::for_each(profiles.begin(), profiles.end(), DeleteProfile());
   ViennaLib::GetSharedInstance()->FreeArrays();
@@ -961,60 +957,27 @@ void AlignmentManager::WriteReport(std::vector<Profile*>& profiles, long seed,
 }
 
 // ---------------------------------------------------------------------------
-// Findings
+// Settings
 
-namespace {
-
-// The input's file name without folders, without a compression suffix and
-// then without its last extension: "data/ire.fa.gz" gives "ire".
-std::string FileStem(const std::string& path) {
-  if (path == "-") return "stdin";
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  const std::string compressed = ".gz";
-  if (name.size() > compressed.size() &&
-      name.compare(name.size() - compressed.size(), compressed.size(), compressed) == 0)
-    name.erase(name.size() - compressed.size());
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name.empty() ? "helixsieve" : name;
-}
-
-std::string Text(long value) { return std::to_string(value); }
-
-std::string Text(int value) { return std::to_string(value); }
-
-std::string Text(float value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
-}  // namespace
-
-void AlignmentManager::DescribeRun(const std::string& parametersFileName) {
-  _findings.version = HELIXSIEVE_VERSION;
-  _findings.inputName = _inputFileName;
-  _findings.stem = FileStem(_inputFileName);
-  for (const Sequence* sequence : _sequences)
-    _findings.sequences.emplace_back(sequence->GetName(), sequence->GetLength());
-  std::string search = _alignAll ? "exhaustive (-A)" : "progressive";
-  if (_alignAll && _profileSize > 0) search += ", profiles of " + Text(_profileSize) + " regions";
-  const std::string none = "none";
-  _findings.settings = {
-      {"input file (-f)", _inputFileName},
-      {"scoring parameters file (-params)", parametersFileName.empty() ? none : parametersFileName},
-      {"search", search},
-      {"best profiles kept at each step (-P)", Text(_maxProfiles)},
-      {"profiles kept per parent profile or region (-p)", Text(_maxChildren)},
-      {"region minimum length (-l)", Text(_minLength)},
-      {"region maximum length (-L)", Text(_maxLength)},
-      {"energy threshold (-e)", _energyThreshold == 1.0f ? "default" : Text(_energyThreshold)},
-      {"hairpins (-H)", Text(_hairpins)},
-      {"interior loops at most (-I)", _maxInternalLoops < 0 ? "no limit" : Text(_maxInternalLoops)},
-      {"optimal structures only (-O)", _optimalOnly ? "yes" : "no"},
-      {"max length difference of aligned regions (-s)", Text(_maxLengthDifference)},
-      {"random order (-r)", _randomOrder ? "yes, seed " + Text(_seed) : "no"},
-  };
+SearchSettings AlignmentManager::GetSettings() const {
+  SearchSettings settings;
+  settings.inputFileName = _inputFileName;
+  settings.parametersFileName = _parametersFileName;
+  settings.maxProfiles = _maxProfiles;
+  settings.alignAll = _alignAll;
+  settings.profileSize = _profileSize;
+  settings.maxChildren = _maxChildren;
+  settings.minLength = _minLength;
+  settings.maxLength = _maxLength;
+  settings.maxLengthDifference = _maxLengthDifference;
+  settings.energyThreshold = _energyThreshold;
+  settings.hairpins = _hairpins;
+  settings.maxInternalLoops = _maxInternalLoops;
+  settings.optimalOnly = _optimalOnly;
+  settings.randomOrder = _randomOrder;
+  settings.seed = _seed;
+  settings.verbose = _verbose;
+  return settings;
 }
 
 // ---------------------------------------------------------------------------
