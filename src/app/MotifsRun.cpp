@@ -142,7 +142,9 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     if (!best || !tested) break;
     step.score = *best;
     steps.push_back(std::move(step));
-    if (steps.back().members < kLeastMembers) break;
+    // The input stops at a motif of too few members; a control set goes on
+    // to as many motifs as the input has, so that each has its null.
+    if (letters == nullptr && steps.back().members < kLeastMembers) break;
     for (const auto& [subject, window] : taken) mask[subject].push_back(window);
   }
   return steps;
@@ -253,6 +255,9 @@ std::string MotifsRun::Run() const {
       if (f.adjustedP > kSignificance) break;
       reported[k].motif.significance = Significance::Summarise(f);
       reported[k].motif.significance.chosen = true;
+      if (_settings.background != nullptr)
+        reported[k].motif.significance.controlsKind =
+            "background-window (" + _settings.backgroundName + ")";
     }
     _findings.motifs.push_back(std::move(reported[k].motif));
   }

@@ -53,7 +53,7 @@ class MotifsRun {
   };
   // Up to `motifs` motifs of one range, on the input (letters null) or on a
   // control set; stops early when a search finds no profile or a motif has
-  // fewer than 3 members.
+  // fewer than 3 members (the input only: a control set goes on).
   std::vector<Step> Chain(const LengthRange& range, const std::vector<std::string>* letters,
                           const NullForms& forms, int motifs) const;
   std::string FormatMotifs(const LengthRange& range, const std::vector<Step>& steps,

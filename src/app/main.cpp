@@ -45,7 +45,14 @@ bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
   for (std::unique_ptr<MotifWriter>& writer : writers) {
     try {
       writer->Write(findings);
-      std::cout << writer->GetDescription() << " saved to file '" << writer->GetPath() << "'.\n";
+      // With --members a file without what it is for is not announced as
+      // saved; without it the message is as it always was.
+      if (findings.membersMode && !writer->HoldsContent())
+        std::cout << "No motif to save: file '" << writer->GetPath()
+                  << "' written without one.\n";
+      else
+        std::cout << writer->GetDescription() << " saved to file '" << writer->GetPath()
+                  << "'.\n";
     } catch (const MotifWriter::OutputError& error) {
       std::cerr << error.what() << "\n";
       written = false;

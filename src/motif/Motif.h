@@ -59,6 +59,8 @@ struct MotifSignificance {
   int controls = 0;  // control sets searched
   int ranges = 0;    // length ranges searched, the Bonferroni factor
   bool chosen = false;  // the range whose motif is reported first
+  // What the control sets were, when not shuffles (--background).
+  std::string controlsKind = "dinucleotide-shuffled";
 };
 
 // One reported profile.

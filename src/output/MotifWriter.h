@@ -33,6 +33,9 @@ class MotifWriter {
   // What the file holds, for the message that tells it saved
   // ("<description> saved to file '<path>'.").
   virtual std::string GetDescription() const { return "Findings"; }
+  // False when the last Write put nothing of what the file is for into it
+  // (a Stockholm file without an alignment).
+  virtual bool HoldsContent() const { return true; }
 
  protected:
   // The format itself: everything the file holds.
