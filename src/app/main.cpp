@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
           manager->FindBestProfiles();
       }
       // The refined forms are for the writers alone.
-      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(findings);
+      if (options._refine && !writers.empty())
+        for (const std::string& warning : MotifRefiner::RefineAll(findings))
+          std::cerr << warning << "\n";
       if (!WriteFindings(writers, findings)) status = 1;
       // The summary ends standard output, where the user looks first.
       std::cout << summaries;

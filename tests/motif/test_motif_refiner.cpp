@@ -395,3 +395,52 @@ TEST(MotifRefinerKeptRegions, UnknownPlaceKeepsTheLargerHalfBeforeTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Refinement asks the engine only for pairs a region can form: regions whose
+// letters at the motif's outermost pair do not pair (random windows, ragged
+// ends) raise no warning of the engine's, and the run's error stream stays
+// clean.
+TEST(MotifRefinerWarnings, NoPairTheRegionsCannotFormIsEvaluated) {
+  std::mt19937 random(29);
+  const ViennaLib* engine = ViennaLib::GetSharedInstance();
+  engine->SetNoLonelyPairs(true);
+  int anchorsThatCannotPair = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<RowCase> cases;
+    const int rows = 3 + static_cast<int>(random() % 5);
+    // One stem-loop for all, each region cut from its own random flanks at
+    // a place a letter or two off the stem's ends.
+    const std::string stem = "GCATCG";
+    const std::string element = stem + "GAAA" + "CGATGC";
+    for (int row = 0; row < rows; ++row) {
+      std::string before, after;
+      for (int k = 0; k < 12; ++k) before += "ACGT"[random() % 4];
+      for (int k = 0; k < 12; ++k) after += "ACGT"[random() % 4];
+      const int extraLeft = static_cast<int>(random() % 3);
+      const int extraRight = static_cast<int>(random() % 3);
+      const std::string letters =
+          before.substr(before.size() - extraLeft) + element + after.substr(0, extraRight);
+      const std::string structure = std::string(extraLeft, '.') + "((((((....))))))" +
+                                    std::string(extraRight, '.');
+      const int lead = 2 - extraLeft;
+      cases.push_back({before + element + after, 13 - extraLeft,
+                       std::string(lead, '-') + letters + std::string(2 - extraRight, '-'),
+                       std::string(lead, '.') + structure + std::string(2 - extraRight, '.')});
+      anchorsThatCannotPair += !MotifRefiner::CanPair(letters.front(), letters.back());
+    }
+    Motif motif = MakeMotif(cases);
+    // The consensus spans the widest region, ragged ends included.
+    motif.consensus = "((" + std::string(16, '.') + "))";
+    std::vector<std::string> warnings;
+    const Motif refined = MotifRefiner::Refine(motif, &warnings);
+    ExpectWellFormed(motif, refined);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+  }
+  EXPECT_GT(anchorsThatCannotPair, 50);
+  engine->FreeArrays();
+}
+
+}  // namespace

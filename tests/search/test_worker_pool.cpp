@@ -82,7 +82,8 @@ TEST(WorkerPool, FailureReachesTheCallerAndThePoolGoesOn) {
 }
 
 // The lowest failing piece is reported even when a higher one fails first:
-// piece 0 fails only after piece 1 has failed and stopped the handing out.
+// piece 0 fails only well after piece 1 has failed and stopped the handing
+// out.
 TEST(WorkerPool, LowestFailingPieceWinsWhateverFinishedFirst) {
   for (int workers : {2, 4}) {
     WorkerPool pool(workers);
@@ -90,7 +91,9 @@ TEST(WorkerPool, LowestFailingPieceWinsWhateverFinishedFirst) {
     try {
       pool.Run(8, [&](std::size_t piece, int) {
         if (piece == 0) {
+          // Past piece 1's failure, and long past its being recorded.
           while (!higherFailed) std::this_thread::yield();
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
           throw std::runtime_error("0");
         }
         if (piece == 1) {
