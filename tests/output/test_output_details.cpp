@@ -158,3 +158,62 @@ TEST(OutputDetails, PageNumbersNoColumnThatCarriesThe3PrimeMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sequence written in U is shown in U in the Stockholm file and on the
+// page, one written in T in T; the results file keeps the tool's own T.
+TEST(OutputDetails, StockholmAndPageKeepTheInputsAlphabet) {
+  front_test::ScratchDir dir;
+  const std::string element = "GGCGCAUCGGAAACGAUGCGCC";
+  std::string input;
+  for (const char* flank : {"AAUACUAA", "UUAGCAUA", "CAUAAUCA", "AUCUAUAC"})
+    input += std::string(">rna") + flank + "\n" + flank + element + flank + "\n";
+  std::string dna = element;
+  for (char& c : dna)
+    if (c == 'U') c = 'T';
+  input += ">dna\nTTAACTAA" + dna + "AATCAATT\n";
+  dir.Write("in.fa", input);
+  const front_test::RunResult run =
+      front_test::RunProgram(dir, {"-f", "in.fa", "-l", "20", "-L", "30", "--stockholm", "m.sto",
+                                   "--html", "p.html"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string sto = ReadFile(dir / "m.sto");
+  int rnaRows = 0, dnaRows = 0;
+  for (const std::string& line : Split(sto, '\n')) {
+    if (line.rfind("rna", 0) == 0) {
+      ++rnaRows;
+      EXPECT_EQ(line.find('T'), std::string::npos) << line;
+      EXPECT_NE(line.find('U'), std::string::npos) << line;
+    } else if (line.rfind("dna", 0) == 0) {
+      ++dnaRows;
+      EXPECT_EQ(line.find('U'), std::string::npos) << line;
+    }
+  }
+  EXPECT_GT(rnaRows, 0) << sto;
+  EXPECT_GT(dnaRows, 0) << sto;
+  const std::string page = ReadFile(dir / "p.html");
+  EXPECT_NE(page.find("GCAUCGGAAACGAUGC"), std::string::npos);
+  EXPECT_NE(page.find("GCATCGGAAACGATGC"), std::string::npos);
+  for (const std::string& name : front_test::FileNames(dir))
+    if (name.rfind("results_", 0) == 0) {
+      const std::string results = ReadFile(dir / name);
+      EXPECT_EQ(results.find("GCAUCG"), std::string::npos);
+      EXPECT_NE(results.find("GCATCG"), std::string::npos);
+    }
+}
+
+// The consensus letters of a motif written in U: U in the structure drawing.
+TEST(OutputDetails, PageConsensusOfAMotifWrittenInUIsInU) {
+  const std::string structure = "(((...)))";
+  Motif motif = html_test::MakeMotif(
+      structure, {{"a", "GGTATTCCC", structure, 1}, {"b", "GGTATTCCC", structure, 1}});
+  for (MotifRow& row : motif.rows) row.rna = true;
+  const std::string page = PageOf(html_test::MakeFindings({motif}, {"a", "b"}));
+  EXPECT_NE(page.find("<title>column 3: U, "), std::string::npos);
+  EXPECT_EQ(page.find("<title>column 3: T, "), std::string::npos);
+  EXPECT_NE(page.find("GGUAUUCCC"), std::string::npos);
+  EXPECT_EQ(page.find("GGTATTCCC"), std::string::npos);
+}
+
+}  // namespace
