@@ -60,6 +60,8 @@ float ViennaLib::CalcEnergy(const std::string& letters, const std::string& struc
   return helixfold::EnergyToKcal(energy);
 }
 
+std::string ViennaLib::DescribeModel() const { return helixfold::DescribeModel(); }
+
 void ViennaLib::SetNoLonelyPairs(bool on) const { helixfold::SetNoLonelyPairs(on); }
 
 void ViennaLib::InitializeFold(int length) const { helixfold::InitializeFold(length); }

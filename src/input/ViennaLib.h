@@ -55,6 +55,10 @@ class ViennaLib {
   float CalcEnergy(const std::string& letters, const std::string& structure,
                    std::string* warnings) const;
 
+  // The folding model in words (parameters, temperature, dangles, the
+  // isolated-pair switch), for the version line.
+  std::string DescribeModel() const;
+
   // Engine switches and work arrays.
   void SetNoLonelyPairs(bool on) const;
   void InitializeFold(int length) const;
