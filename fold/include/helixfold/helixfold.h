@@ -33,6 +33,11 @@ inline float EnergyToKcal(int energyDcal) { return static_cast<float>(energyDcal
 void SetNoLonelyPairs(bool on);
 bool GetNoLonelyPairs();
 
+// The folding model in words, for a program's version line: "Turner 1999
+// parameters, 37 C, dangles 1, GU pairs, special tetraloops", then ", no
+// isolated base pairs" while SetNoLonelyPairs is on.
+std::string DescribeModel();
+
 // Sizes the work arrays of Fold for texts of up to `length` letters. A length
 // below 1 is the reference's fatal error: its message on stderr, exit status
 // 1. TryInitializeFold returns false instead.
