@@ -71,6 +71,13 @@ int main(int argc, char** argv) {
     std::cerr << options.GetError() << "\n";
     return 1;
   }
+  if (options.IsVersionRequested()) {
+    // One line for scripts and bug reports: the version and the folding
+    // model every energy of the run comes from.
+    std::cout << "helixsieve " << HELIXSIEVE_VERSION << " (folding: "
+              << ViennaLib::GetSharedInstance()->DescribeModel() << ")\n";
+    return 0;
+  }
   if (options.IsHelpRequested() || options._inputFileName.empty()) {
     CommandLine::PrintHelp();
     return 0;
@@ -175,7 +182,9 @@ int main(int argc, char** argv) {
           manager->FindBestProfiles();
       }
       // The refined forms are for the writers alone.
-      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(findings);
+      if (options._refine && !writers.empty())
+        for (const std::string& warning : MotifRefiner::RefineAll(findings))
+          std::cerr << warning << "\n";
       if (!WriteFindings(writers, findings)) status = 1;
       // The summary ends standard output, where the user looks first.
       std::cout << summaries;

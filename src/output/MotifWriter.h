@@ -37,6 +37,13 @@ class MotifWriter {
   // (a Stockholm file without an alignment).
   virtual bool HoldsContent() const { return true; }
 
+  // `letters` of `row` as its input wrote them: T shown as U for a region of
+  // a sequence written in U.
+  static std::string ShownLetters(const MotifRow& row, const std::string& letters);
+  // True when every region of `motif` comes from a sequence written in U: its
+  // consensus letters are shown in U.
+  static bool IsRna(const Motif& motif);
+
  protected:
   // The format itself: everything the file holds.
   virtual void WriteFindings(const RunFindings& findings, std::ostream& out) = 0;
