@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     else
       program = argument;
   }
+  program = std::filesystem::absolute(program).string();
   char pattern[] = "/tmp/bench-motifs-XXXXXX";
   const char* made = mkdtemp(pattern);
   if (made == nullptr) return 1;
