@@ -45,6 +45,49 @@ double MemberP(double observed, const std::vector<double>& null, int forms) {
   return fit.IsFitted() ? fit.GetSurvival(observed) : empirical;
 }
 
+// The p-value of one searched set's best score at one range against the
+// other sets' (missing: that search found no profile, which counts as
+// scoring lower): the Gumbel tail where a fit can be made, else the
+// empirical share.
+double TailAgainstOthers(const std::vector<std::optional<double>>& scores, std::size_t self) {
+  if (!scores[self]) return 1.0;
+  const double observed = *scores[self];
+  std::vector<double> others;
+  int atLeast = 0;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    if (i == self || !scores[i]) continue;
+    others.push_back(*scores[i]);
+    atLeast += *scores[i] >= observed ? 1 : 0;
+  }
+  const GumbelFit fit = GumbelFit::FitScores(others);
+  if (fit.IsFitted()) return fit.GetSurvival(observed);
+  return (1.0 + atLeast) / static_cast<double>(scores.size());
+}
+
+}  // namespace
+
+double MotifsRun::PermutationP(const std::vector<std::vector<std::optional<double>>>& scores) {
+  // Every set, the input (0) and each control, is judged as the input is:
+  // its smallest tail over the ranges, against the other sets. Under no
+  // motif the input is one more control, so its rank among the sets is
+  // uniform: (1 + k) / (1 + n) is a valid p-value whatever the true law of
+  // the scores. Only where the input beats every control does the fitted
+  // tail (times the ranges) say how far beyond them it lies.
+  if (scores.empty() || scores[0].empty()) return 1.0;
+  const std::size_t sets = scores[0].size();
+  std::vector<double> least(sets, 1.0);
+  for (const std::vector<std::optional<double>>& range : scores)
+    for (std::size_t i = 0; i < sets; ++i)
+      least[i] = std::min(least[i], TailAgainstOthers(range, i));
+  int asExtreme = 0;
+  for (std::size_t i = 1; i < sets; ++i) asExtreme += least[i] <= least[0] ? 1 : 0;
+  const double rank = (1.0 + asExtreme) / static_cast<double>(sets);
+  if (asExtreme > 0 || !scores[0].front().has_value()) return rank;
+  return std::min(rank, std::min(1.0, least[0] * static_cast<double>(scores.size())));
+}
+
+namespace {
+
 MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
   MotifRow row;
   const Sequence& sequence = *region.GetParent();
@@ -190,6 +233,9 @@ std::string MotifsRun::Run() const {
   const int rangeCount = static_cast<int>(_settings.ranges.size());
   std::vector<std::vector<Step>> chains;
   std::vector<std::vector<RangeSignificance>> figures;
+  // Per range, per motif: the best score of the input, then of every
+  // control set (none: no profile).
+  std::vector<std::vector<std::vector<std::optional<double>>>> setScores(rangeCount);
   for (int r = 0; r < rangeCount; ++r) {
     const LengthRange& range = _settings.ranges[r];
     if (rangeCount > 1)
@@ -217,9 +263,13 @@ std::string MotifsRun::Run() const {
       }
       std::cout << " done\n";
     }
-    for (std::size_t k = 0; k < input.size(); ++k)
+    for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
           Significance::AssessRange(range, input[k].score, control[k], rangeCount));
+      std::vector<std::optional<double>> sets{input[k].score};
+      sets.insert(sets.end(), control[k].begin(), control[k].end());
+      setScores[r].push_back(sets);
+    }
   }
   _manager.SetSkipsAllowed(false);
 
@@ -235,6 +285,22 @@ std::string MotifsRun::Run() const {
                           : figures[r][0]);
     chosen = Significance::ChooseRange(first);
     if (chosen < 0) return "";
+    // The adjusted p-values that decide: the first motif's over every
+    // range (ranges without a profile count as no motif), a further one's
+    // on the chosen range, whose chain it belongs to.
+    for (std::size_t k = 0; k < figures[chosen].size(); ++k) {
+      std::vector<std::vector<std::optional<double>>> judged;
+      if (k == 0) {
+        const std::size_t sets = static_cast<std::size_t>(_settings.controls) + 1;
+        for (int r = 0; r < rangeCount; ++r)
+          judged.push_back(setScores[r].empty() ? std::vector<std::optional<double>>(sets)
+                                                : setScores[r][0]);
+      } else {
+        judged.push_back(setScores[chosen][k]);
+      }
+      figures[chosen][k].adjustedP = PermutationP(judged);
+    }
+    first[chosen] = figures[chosen][0];
     summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
     if (_settings.background != nullptr) {
       const std::string shuffled = "(every sequence shuffled, its dinucleotide counts kept; seed ";

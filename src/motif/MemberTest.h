@@ -65,6 +65,10 @@ class MemberTest {
   static std::unique_ptr<Profile> BuildProfile(const std::vector<const Region*>& regions);
 
  private:
+  // Of the motif's regions (one per subject, null where none), the few
+  // that fit each other best, as the members to start from.
+  std::vector<const Region*> ChooseCore(const std::vector<const Region*>& members) const;
+
   WorkerPool& _pool;
   int _tolerance;
   double _memberQ;

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -237,6 +238,9 @@ constexpr std::size_t kRegionsPerPiece = 32;
 // kPairsPerPiece, a few pieces per worker at a time: only that block is
 // held ahead of the best list (a few kilobytes a profile).
 constexpr std::size_t kPairsPerPiece = 64;
+// With skips allowed, the search starts from the best-fitting two of this
+// many first sequences (see ChooseStartPair).
+constexpr std::size_t kStartCandidates = 12;
 // Pieces handed out per worker in one go, so that uneven pieces even out.
 constexpr std::size_t kPiecesPerWorker = 4;
 
@@ -573,6 +577,8 @@ void AlignmentManager::PerformAlignment() {
     if (_verbose) std::cout << " Done.\n";
   }
 
+  // A motif of some of the sequences starts from two that carry it.
+  if (_skipsAllowed && best.empty() && n > 2) ChooseStartPair();
   // Each sequence's candidates become its own when the search reaches it.
   RegionsAhead regions(*this, _sequences);
   int progress = 0;
@@ -648,6 +654,69 @@ void AlignmentManager::PerformAlignment() {
   }
 
   AlignmentPostflight(reportedSeed, best);
+}
+
+void AlignmentManager::ChooseStartPair() {
+  // Sequences that carried an earlier motif (masked) come last: the next
+  // motif is sought first where nothing was found yet.
+  std::stable_partition(_sequences.begin(), _sequences.end(), [this](Sequence* sequence) {
+    const std::size_t index = static_cast<std::size_t>(
+        std::find(_searched.begin(), _searched.end(), sequence) - _searched.begin());
+    return index >= _mask.size() || _mask[index].empty();
+  });
+  const std::size_t seeds = std::min(_sequences.size(), kStartCandidates);
+  std::vector<Sequence*> first(_sequences.begin(),
+                               _sequences.begin() + static_cast<std::ptrdiff_t>(seeds));
+  std::vector<std::vector<Sequence::StretchCandidates>> produced = ProduceCandidates(first);
+  for (std::size_t s = 0; s < seeds; ++s) first[s]->AdoptCandidates(produced[s]);
+  // The best pair score of every two of them, one worker per two.
+  std::vector<std::pair<std::size_t, std::size_t>> couples;
+  for (std::size_t a = 0; a < seeds; ++a)
+    for (std::size_t b = a + 1; b < seeds; ++b) couples.push_back({a, b});
+  const float none = -std::numeric_limits<float>::infinity();
+  std::vector<float> pairScores(couples.size(), none);
+  PrepareWorkers();
+  _pool->Run(couples.size(), [&](std::size_t k, int) {
+    const Sequence& a = *first[couples[k].first];
+    const Sequence& b = *first[couples[k].second];
+    float top = none;
+    for (int i = 0; i < a.CountRegions(); ++i)
+      for (int j = 0; j < b.CountRegions(); ++j) {
+        Region* x = a.GetRegionAtIndex(i);
+        Region* y = b.GetRegionAtIndex(j);
+        if (std::abs(x->GetSize() - y->GetSize()) >= _maxLengthDifference) continue;
+        const float score = Profile(x, y).GetScore(false);
+        if (!std::isnan(score) && score > top) top = score;
+      }
+    pairScores[k] = top;
+  });
+  std::vector<std::vector<float>> matrix(seeds, std::vector<float>(seeds, none));
+  for (std::size_t k = 0; k < couples.size(); ++k)
+    matrix[couples[k].first][couples[k].second] = matrix[couples[k].second][couples[k].first] =
+        pairScores[k];
+  // Two sequences that fit each other well and that a third fits as well: a
+  // lucky pair of windows alone does not make the start.
+  float bestValue = none;
+  std::size_t bestA = 0, bestB = 1;
+  for (const auto& [a, b] : couples) {
+    if (matrix[a][b] == none) continue;
+    float third = 0.0f;
+    for (std::size_t c = 0; c < seeds; ++c)
+      if (c != a && c != b && matrix[a][c] != none && matrix[b][c] != none)
+        third = std::max(third, std::min(matrix[a][c], matrix[b][c]));
+    const float value = matrix[a][b] + third;
+    if (value > bestValue) {
+      bestValue = value;
+      bestA = a;
+      bestB = b;
+    }
+  }
+  // The two move to the front; the others keep their order.
+  Sequence* chosenA = _sequences[bestA];
+  Sequence* chosenB = _sequences[bestB];
+  _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(bestB));
+  _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(bestA));
+  _sequences.insert(_sequences.begin(), {chosenA, chosenB});
 }
 
 void AlignmentManager::AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
