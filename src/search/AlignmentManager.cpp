@@ -3,6 +3,8 @@
 #include "AlignmentManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -238,9 +240,12 @@ constexpr std::size_t kRegionsPerPiece = 32;
 // kPairsPerPiece, a few pieces per worker at a time: only that block is
 // held ahead of the best list (a few kilobytes a profile).
 constexpr std::size_t kPairsPerPiece = 64;
-// With skips allowed, the search starts from the best-fitting two of this
-// many first sequences (see ChooseStartPair).
+// With skips allowed, the search starts from the best-fitting two of up to
+// kStartCandidates first sequences (at least kLeastStartCandidates), as
+// many as kStartPairBudget window pairs allow (see ChooseStartPair).
 constexpr std::size_t kStartCandidates = 12;
+constexpr std::size_t kLeastStartCandidates = 4;
+constexpr std::size_t kStartPairBudget = 200000;
 // Pieces handed out per worker in one go, so that uneven pieces even out.
 constexpr std::size_t kPiecesPerWorker = 4;
 
@@ -657,18 +662,43 @@ void AlignmentManager::PerformAlignment() {
 }
 
 void AlignmentManager::ChooseStartPair() {
-  // Sequences that carried an earlier motif (masked) come last: the next
-  // motif is sought first where nothing was found yet.
-  std::stable_partition(_sequences.begin(), _sequences.end(), [this](Sequence* sequence) {
+  // The candidates: the first sequences, those that carried an earlier
+  // motif (masked) last, as many as the budget of window pairs allows.
+  std::vector<Sequence*> ranked = _sequences;
+  std::stable_partition(ranked.begin(), ranked.end(), [this](Sequence* sequence) {
     const std::size_t index = static_cast<std::size_t>(
         std::find(_searched.begin(), _searched.end(), sequence) - _searched.begin());
     return index >= _mask.size() || _mask[index].empty();
   });
-  const std::size_t seeds = std::min(_sequences.size(), kStartCandidates);
-  std::vector<Sequence*> first(_sequences.begin(),
-                               _sequences.begin() + static_cast<std::ptrdiff_t>(seeds));
-  std::vector<std::vector<Sequence::StretchCandidates>> produced = ProduceCandidates(first);
-  for (std::size_t s = 0; s < seeds; ++s) first[s]->AdoptCandidates(produced[s]);
+  std::vector<Sequence*> first;
+  std::vector<std::vector<Sequence::StretchCandidates>> produced;
+  std::size_t pairs = 0;
+  for (std::size_t next = 0; next < ranked.size() && first.size() < kStartCandidates;) {
+    // A few at a time: their windows are produced together by the workers.
+    std::vector<Sequence*> batch(ranked.begin() + static_cast<std::ptrdiff_t>(next),
+                                 ranked.begin() + static_cast<std::ptrdiff_t>(
+                                     std::min(ranked.size(), next + 4)));
+    next += batch.size();
+    produced = ProduceCandidates(batch);
+    bool full = false;
+    for (std::size_t s = 0; s < batch.size(); ++s) {
+      batch[s]->AdoptCandidates(produced[s]);
+      if (full) continue;
+      std::size_t added = 0;
+      for (const Sequence* other : first)
+        added += static_cast<std::size_t>(other->CountRegions()) *
+                 static_cast<std::size_t>(batch[s]->CountRegions());
+      if (first.size() >= kLeastStartCandidates && pairs + added > kStartPairBudget) {
+        full = true;
+        continue;
+      }
+      pairs += added;
+      first.push_back(batch[s]);
+    }
+    if (full) break;
+  }
+  const std::size_t seeds = first.size();
+  if (seeds < 2) return;
   // The best pair score of every two of them, one worker per two.
   std::vector<std::pair<std::size_t, std::size_t>> couples;
   for (std::size_t a = 0; a < seeds; ++a)
@@ -711,11 +741,14 @@ void AlignmentManager::ChooseStartPair() {
       bestB = b;
     }
   }
-  // The two move to the front; the others keep their order.
-  Sequence* chosenA = _sequences[bestA];
-  Sequence* chosenB = _sequences[bestB];
-  _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(bestB));
-  _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(bestA));
+  // The two move to the front; the others keep their order, those that
+  // carried an earlier motif (masked) last.
+  Sequence* chosenA = first[bestA];
+  Sequence* chosenB = first[bestB];
+  _sequences = ranked;
+  _sequences.erase(std::remove_if(_sequences.begin(), _sequences.end(),
+                                  [&](Sequence* s) { return s == chosenA || s == chosenB; }),
+                   _sequences.end());
   _sequences.insert(_sequences.begin(), {chosenA, chosenB});
 }
 

@@ -183,9 +183,10 @@ class AlignmentManager {
   void AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
                         bool restartProgress, int& progress, std::vector<Profile*>& best);
   // With skips allowed: a search that must start from its first two
-  // sequences finds nothing when they do not carry the motif. Of the first
-  // few sequences (their candidates produced now), the two whose windows
-  // fit each other best, with a third fitting both, move to the front.
+  // sequences finds nothing when they do not carry the motif. Of a few
+  // candidate sequences (their candidates produced now), the two whose
+  // windows fit each other best, with a third fitting both, move to the
+  // front.
   void ChooseStartPair();
   // Shuffles the sequence order with srandom/random; returns the seed.
   long RandomizeSequences();

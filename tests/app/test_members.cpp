@@ -272,18 +272,20 @@ TEST(MembersSignificance, PermutationPValues) {
   EXPECT_DOUBLE_EQ(MotifsRun::PermutationP({with(3.0), second}), 2.0 / 20.0);
 }
 
-// Calibration of the motif's adjusted p-value: over 40 seeded shuffled
-// inputs with 19 controls each, the input's rank is uniform on 1/20 .. 1,
-// so at most 5% are significant in expectation. The bounds fail a method
-// that is significant in 20% of such runs (8 of 40 expected) and one whose
-// p-values sit low overall, while a valid one passes them.
+// Calibration of the motif's adjusted p-value: over 100 seeded inputs of
+// random letters with 19 controls each, the input's rank is uniform on
+// 1/20 .. 1, so 5% are significant in expectation (5 of 100). At most 10
+// of 100 passes a valid method in 99% of seed choices and fails one that
+// is significant in 20% of runs (20 expected) in 99%; a mean p-value of at
+// least 0.42 (0.525 expected, 0.03 its spread) fails p-values that sit low
+// overall.
 TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
   ScratchDir dir;
   int significant = 0;
   double sum = 0.0;
   int runs = 0;
-  for (unsigned seed = 1; seed <= 40; ++seed) {
-    dir.Write("in.fa", MakeSet(500 + seed, 0, 0, 8, 70).input);
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    dir.Write("in.fa", MakeSet(500 + seed, 0, 0, 6, 60).input);
     const RunResult run =
         RunProgram(dir, {"-f", "in.fa", "--members", "--auto", "-l", "20", "-L", "30",
                          "--controls", "19", "--seed", std::to_string(seed), "--cpu", "2"});
@@ -303,8 +305,8 @@ TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
     EXPECT_EQ(fields[7] == "yes", adjusted <= 0.05);
     EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, adjusted <= 0.05);
   }
-  EXPECT_LE(significant, 4);
-  EXPECT_GE(sum / runs, 0.35);
+  EXPECT_LE(significant, 10);
+  EXPECT_GE(sum / runs, 0.42);
 }
 
 // With --members the page says how many sequences carry the motif, lists
