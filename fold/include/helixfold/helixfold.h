@@ -15,6 +15,7 @@
 // of Fold): Fold, the set-up calls and the switch are for one thread. The
 // multi-window fold keeps its work arrays per thread and only reads the
 // switch, so stretches of windows can be folded in several threads at once.
+// The consensus fold of alignments is declared in helixfold/alifold.h.
 #ifndef HELIXFOLD_HELIXFOLD_H
 #define HELIXFOLD_HELIXFOLD_H
 
