@@ -116,7 +116,7 @@ TEST(Install, PlacesTheProgramItsPageAndTheFoldingLibraryUnderThePrefix) {
             "  std::printf(\"%s %.2f\\n\", s, e); return 0; }\n");
   const std::string build =
       "cd " + ShellQuote(dir.Path().string()) + " && " + ShellQuote(HELIXSIEVE_CXX) +
-      " -std=c++17 -I" + ShellQuote((root / HELIXSIEVE_INSTALL_INCLUDEDIR).string()) +
+      " -std=c++17 " + HELIXSIEVE_USER_FLAGS + " -I" + ShellQuote((root / HELIXSIEVE_INSTALL_INCLUDEDIR).string()) +
       " fold.cpp " + ShellQuote((root / HELIXSIEVE_INSTALL_LIBDIR / "libhelixfold.a").string()) +
       " -o fold >build.log 2>&1 && ./fold >fold.txt";
   ASSERT_EQ(std::system(build.c_str()), 0) << ReadFile(dir / "build.log");
