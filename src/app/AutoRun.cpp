@@ -2,7 +2,7 @@
 // the searches are the manager's.
 #include "AutoRun.h"
 
-#include <iostream>
+#include <ostream>
 #include <utility>
 
 #include "AlignmentManager.h"
@@ -51,15 +51,16 @@ std::string AutoRun::Run() const {
       [&](const LengthRange& range, const std::vector<std::string>& control) {
         return _manager.SearchRange(range.minLength, range.maxLength, &control);
       },
-      std::cout);
+      _manager.GetMessageStream());
   const int chosen = Significance::ChooseRange(figures);
   if (chosen < 0) return "";
   AutoSearch::AttachSignificance(_findings, searchOfRange, figures, chosen);
   const std::string summary = Significance::FormatSummary(figures, chosen, _controls, _seed);
-  const std::string fileName = ResultsFileWriter::GetFileName();
-  if (ResultsFileWriter::AppendText(summary))
-    std::cout << "\nSignificance summary has been saved to file '" << fileName << "'.\n";
+  const std::string fileName = _manager.GetResultsFileName();
+  std::ostream& messages = _manager.GetMessageStream();
+  if (ResultsFileWriter::AppendText(summary, fileName))
+    messages << "\nSignificance summary has been saved to file '" << fileName << "'.\n";
   else
-    std::cout << "\nSignificance summary could not be saved to file '" << fileName << "'.\n";
+    messages << "\nSignificance summary could not be saved to file '" << fileName << "'.\n";
   return summary;
 }

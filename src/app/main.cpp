@@ -55,8 +55,6 @@ bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
 }  // namespace
 
 int main(int argc, char** argv) {
-  ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true);
-
   const CommandLine options(argc, argv);
   if (!options.GetError().empty()) {
     std::cerr << options.GetError() << "\n";
@@ -68,13 +66,10 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    AlignmentManager* manager = AlignmentManager::CreateAlignmentManager(
-        options._inputFileName, options._parametersFileName, options._maxProfiles,
-        options._alignAll, options._profileSize, options._maxChildren, options._minLength,
-        options._maxLength, options._maxLengthDifference, options._energyThreshold,
-        options._hairpins, options._maxInternalLoops, options._optimalOnly,
-        options._randomOrder, options._seed, options._verbose);
-    manager->SetWorkerCount(options._workers);
+    // The run: every setting, the loaded input, the engines of its workers;
+    // its messages on standard output.
+    const std::unique_ptr<AlignmentManager> manager =
+        std::make_unique<AlignmentManager>(options.GetSettings(), std::cout);
     std::vector<std::pair<std::string, int>> sequences;
     for (int i = 0; i < manager->CountSequences(); ++i) {
       const Sequence* sequence = manager->GetSequenceAtIndex(i);
@@ -128,7 +123,6 @@ int main(int argc, char** argv) {
     } else if (options._runMode == 1) {
       manager->DisplayRegions();
     }
-    AlignmentManager::DestroyInstance();
   } catch (const AlignmentManager::FileException& error) {
     std::cout << error.GetMessage() << "\n";
     return 1;

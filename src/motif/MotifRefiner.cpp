@@ -309,9 +309,8 @@ float PairGain(const std::string& sequence, const Thread& thread, int left, int 
     --outerLeft;
     ++outerRight;
   }
-  const ViennaLib* engine = ViennaLib::GetSharedInstance();
-  return engine->CalcEnergy(sequence.substr(outerLeft, outerRight - outerLeft + 1), outer) -
-         engine->CalcEnergy(sequence.substr(innerLeft, innerRight - innerLeft + 1), inner);
+  return ViennaLib::CalcEnergy(sequence.substr(outerLeft, outerRight - outerLeft + 1), outer) -
+         ViennaLib::CalcEnergy(sequence.substr(innerLeft, innerRight - innerLeft + 1), inner);
 }
 
 // The gain of a step summed over the regions pairing at it; a bulge or a
@@ -568,7 +567,6 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
     refined.covariation[pair.second] = ')';
   }
 
-  const ViennaLib* engine = ViennaLib::GetSharedInstance();
   for (int row = 0; row < rows; ++row) {
     const MotifRow& original = motif.rows[row];
     // A region that does not take part keeps what it has, on the new columns.
@@ -582,7 +580,7 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
           frames[row].sequence.substr(thread.left.back(), refinedRow.end - refinedRow.start + 1);
       const std::vector<ColumnPair> pairs = RowPairs(aligned[row], consensus);
       refinedRow.structure = DotBracket(static_cast<int>(refinedRow.letters.size()), pairs);
-      refinedRow.energy = engine->CalcEnergy(refinedRow.letters, refinedRow.structure);
+      refinedRow.energy = ViennaLib::CalcEnergy(refinedRow.letters, refinedRow.structure);
       // Its fitness was against the found profile, not this element.
       refinedRow.hasFitness = false;
       refinedRow.fitness = 0.0f;
