@@ -132,6 +132,7 @@ class AlignmentManager {
   WorkerPool& GetWorkerPool() const { return *_pool; }
   // Where the run's messages go, and the file its reports go to.
   std::ostream& GetMessageStream() const { return *_messages; }
+  void SetMessageStream(std::ostream& messages) { _messages = &messages; }
   std::string GetResultsFileName() const;
   // The run's alphabet, with the background counts of its sequences.
   const Alphabet& GetAlphabet() const { return *_alphabet; }
