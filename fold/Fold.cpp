@@ -4,6 +4,7 @@
 // work arrays of its own; the free functions use one process-wide context.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Encoding.h"
@@ -148,6 +149,12 @@ FoldContext::~FoldContext() = default;
 void FoldContext::SetNoLonelyPairs(bool on) { _state->noLonelyPairs = on; }
 bool FoldContext::GetNoLonelyPairs() const { return _state->noLonelyPairs; }
 
+std::string FoldContext::DescribeModel() const {
+  std::string model = "Turner 1999 parameters, 37 C, dangles 1, GU pairs, special tetraloops";
+  if (GetNoLonelyPairs()) model += ", no isolated base pairs";
+  return model;
+}
+
 bool FoldContext::TryInitializeFold(int length) { return InitializeState(*_state, length); }
 
 void FoldContext::InitializeFold(int length) {
@@ -183,6 +190,8 @@ void FoldContext::FoldWindows(const std::string& text, int minLength, int maxLen
 
 void SetNoLonelyPairs(bool on) { SharedContext().SetNoLonelyPairs(on); }
 bool GetNoLonelyPairs() { return SharedContext().GetNoLonelyPairs(); }
+
+std::string DescribeModel() { return SharedContext().DescribeModel(); }
 
 bool TryInitializeFold(int length) { return SharedContext().TryInitializeFold(length); }
 

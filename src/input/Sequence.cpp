@@ -54,6 +54,7 @@ Sequence::~Sequence() { RemoveRegions(); }
 void Sequence::Initialize() {
   _rejectedRegions = 0;
   UpperCase();
+  _rna = _letters.find('U') != std::string::npos && _letters.find('T') == std::string::npos;
   ConvertToDNA();
   if (_background != nullptr) _background->CountLettersOccurences(_letters);
 }

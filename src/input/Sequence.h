@@ -45,6 +45,9 @@ class Sequence {
   const Alphabet& GetAlphabet() const { return *_alphabet; }
   const std::string& GetName() const;
   const std::string& GetLetters() const;
+  // True when the input wrote the sequence in U (RNA, no T): the outputs of
+  // the findings show its letters in U, as given.
+  bool IsRna() const { return _rna; }
   int GetLength() const;
   char operator[](int index) const;
   char GetCharAt(int index) const;
@@ -137,6 +140,7 @@ class Sequence {
   std::string _letters;
   std::vector<Region*> _regions;
   int _rejectedRegions;
+  bool _rna = false;
 };
 
 #endif

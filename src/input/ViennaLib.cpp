@@ -58,12 +58,21 @@ char* ViennaLib::ConvertToCompact(const std::string& structure) {
 }
 
 float ViennaLib::CalcEnergy(const std::string& letters, const std::string& structure) {
+  return CalcEnergy(letters, structure, nullptr);
+}
+
+float ViennaLib::CalcEnergy(const std::string& letters, const std::string& structure,
+                            std::string* warnings) {
   int energy = 0;
   const helixfold::EvalStatus status =
-      helixfold::TryEnergyOfStructure(letters, structure, &energy, nullptr);
+      helixfold::TryEnergyOfStructure(letters, structure, &energy, warnings);
   if (status != helixfold::EvalStatus::Ok)
     throw MalformedStructureException(helixfold::EvalFailureMessage(status, structure));
   return helixfold::EnergyToKcal(energy);
+}
+
+std::string ViennaLib::DescribeModel() const {
+  return _context ? _context->DescribeModel() : helixfold::DescribeModel();
 }
 
 void ViennaLib::SetNoLonelyPairs(bool on) const {

@@ -69,6 +69,14 @@ class ViennaLib {
   // Free energy of `structure` on `letters`; a structure of another length or
   // with unbalanced brackets throws MalformedStructureException.
   static float CalcEnergy(const std::string& letters, const std::string& structure);
+  // The same, the engine's warnings (a pair the letters cannot form) appended
+  // to `warnings` instead of written on standard error.
+  static float CalcEnergy(const std::string& letters, const std::string& structure,
+                          std::string* warnings);
+
+  // The folding model in words (parameters, temperature, dangles, the
+  // isolated-pair switch), for the version line.
+  std::string DescribeModel() const;
 
   // Engine switches and work arrays.
   void SetNoLonelyPairs(bool on) const;

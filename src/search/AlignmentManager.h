@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SearchSettings.h"
@@ -96,10 +97,12 @@ class AlignmentManager {
                                     const std::vector<std::string>* controlLetters);
   // The search of sequences of `controlLetters` instead of the input, with
   // the input's names, stored profiles and background, quietly: no
-  // message, no report, no findings. It runs in the calling thread alone,
-  // in a run of its own, and changes nothing of this one: several may run
-  // at once, in different threads, on the same run (not while this run
-  // searches or loads).
+  // message, no report, no findings. The mask, the skips and the search-end
+  // handler of this run apply to it too (the handler called in the calling
+  // thread). It runs in the calling thread alone, in a run of its own, and
+  // changes nothing of this one: several may run at once, in different
+  // threads, on the same run (not while this run searches or loads, and
+  // once the background total is counted: GetAlphabet().GetTotalOccurences).
   std::optional<double> SearchControl(int minLength, int maxLength,
                                       const std::vector<std::string>& controlLetters) const;
   int GetSearchCount() const { return _searchCount; }
@@ -124,11 +127,32 @@ class AlignmentManager {
   }
   // The run's settings as loaded.
   SearchSettings GetSettings() const;
+
+  // --- Motifs carried by some of the sequences (--members, --motifs) ---
+  // With skips allowed, a profile of the progressive search may leave out a
+  // sequence where none of its regions fits: where every extension would
+  // lower the profile's total information (score times regions), the
+  // profile is also carried on without that sequence, and profiles are
+  // ranked by that total. Off (the default) the search is as it always was.
+  void SetSkipsAllowed(bool allowed) { _skipsAllowed = allowed; }
+  // Letters taken out of the searches: per sequence in input order, 0-based
+  // half-open ranges; a candidate window overlapping one is dropped when
+  // produced. Empty: nothing masked.
+  using Mask = std::vector<std::vector<std::pair<int, int>>>;
+  void SetMask(Mask mask) { _mask = std::move(mask); }
+  // Called at the end of every search that reached it, control searches
+  // included, with its final best profiles (best first) and the searched
+  // sequences in input order, while their candidates still exist.
+  using SearchEndHandler = std::function<void(const std::vector<Profile*>& profiles,
+                                              const std::vector<Sequence*>& sequences)>;
+  void SetSearchEndHandler(SearchEndHandler handler) { _searchEnd = std::move(handler); }
+  // The candidate tests of the run for windows of minLength..maxLength.
+  Sequence::WindowTests MakeWindowTests(int minLength, int maxLength) const;
   // Worker threads of the searches and of candidate production (1, the
   // default, starts none). Every output is the same for every count.
   void SetWorkerCount(int workers);
   // The run's workers, for work of the run's own beside its searches (the
-  // control searches of --auto); not while a search runs.
+  // control searches of --auto, the member test); not while a search runs.
   WorkerPool& GetWorkerPool() const { return *_pool; }
   // Where the run's messages go, and the file its reports go to.
   std::ostream& GetMessageStream() const { return *_messages; }
@@ -136,6 +160,10 @@ class AlignmentManager {
   std::string GetResultsFileName() const;
   // The run's alphabet, with the background counts of its sequences.
   const Alphabet& GetAlphabet() const { return *_alphabet; }
+  // The folding engine of worker `worker` of GetWorkerPool().
+  const ViennaLib& GetEngine(int worker) const {
+    return *_engines[static_cast<std::size_t>(worker)];
+  }
 
   int CountSequences() const;
   Sequence* GetSequenceAtIndex(int index) const;
@@ -174,6 +202,11 @@ class AlignmentManager {
                           std::size_t& taken);
   // KeepBestProfiles for extensions: same selection, same result.
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
+  // With skips allowed: for every best profile that no region of the
+  // sequence fits (scores: the workers' extension scores, one list per
+  // profile), a copy of it carried on without the sequence.
+  void OfferSkips(const std::vector<Profile*>& best, const std::vector<std::vector<float>>& scores,
+                  std::vector<Extension>& candidates) const;
 
   // Appends the report of `profiles` to results_<pid>.hxs (or standard
   // output when the file cannot be opened); see ResultsFileWriter.
@@ -295,6 +328,16 @@ class AlignmentManager {
   std::unique_ptr<WorkerPool> _pool;
   // One folding engine per worker, by the worker's number.
   std::vector<std::unique_ptr<ViennaLib>> _engines;
+
+  // Motifs of some sequences (see SetSkipsAllowed).
+  bool _skipsAllowed = false;
+  Mask _mask;
+  SearchEndHandler _searchEnd;
+  // The searched sequences in input order, for the handler and the mask.
+  std::vector<Sequence*> _searched;
+  // Drops the candidates that overlap the mask of their sequence.
+  void ApplyMask(Sequence* sequence,
+                 std::vector<Sequence::StretchCandidates>& candidates) const;
 };
 
 #endif
