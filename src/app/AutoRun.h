@@ -1,7 +1,7 @@
 // --auto on the run itself: its settings in the findings, every length
-// range's search and control searches by the run's AlignmentManager, the
-// chosen range's motifs first with their figures, and the significance
-// summary appended to the results file.
+// range's search by the run's AlignmentManager and its control searches side
+// by side on the run's workers, the chosen range's motifs first with their
+// figures, and the significance summary appended to the results file.
 #ifndef HELIXSIEVE_AUTORUN_H
 #define HELIXSIEVE_AUTORUN_H
 

@@ -185,7 +185,8 @@ std::string MotifsRun::Run() const {
     lengths.push_back(_manager.GetSequenceAtIndex(i)->GetLength());
   }
   const std::uint64_t seed = static_cast<std::uint64_t>(_settings.seed);
-  NullForms forms(letters, _settings.nullForms, seed, _settings.background);
+  NullForms forms(letters, _settings.nullForms, seed, _settings.background,
+                  _manager.GetAlphabet());
   _manager.SetSkipsAllowed(true);
   const int rangeCount = static_cast<int>(_settings.ranges.size());
   std::vector<std::vector<Step>> chains;
@@ -195,8 +196,7 @@ std::string MotifsRun::Run() const {
     if (rangeCount > 1)
       std::cout << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
                 << "-" << range.maxLength << "\n\n" << std::flush;
-    forms.Produce(_manager.MakeWindowTests(range.minLength, range.maxLength),
-                  _manager.GetWorkerPool());
+    forms.Produce(_manager.MakeWindowTests(range.minLength, range.maxLength), _manager);
     chains.push_back(Chain(range, nullptr, forms, _settings.motifs));
     figures.emplace_back();
     if (!_settings.autoMode) continue;

@@ -64,8 +64,6 @@ bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
 }  // namespace
 
 int main(int argc, char** argv) {
-  ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true);
-
   const CommandLine options(argc, argv);
   if (!options.GetError().empty()) {
     std::cerr << options.GetError() << "\n";
@@ -75,7 +73,7 @@ int main(int argc, char** argv) {
     // One line for scripts and bug reports: the version and the folding
     // model every energy of the run comes from.
     std::cout << "helixsieve " << HELIXSIEVE_VERSION << " (folding: "
-              << ViennaLib::GetSharedInstance()->DescribeModel() << ")\n";
+              << ViennaLib(SearchSettings().noLonelyPairs).DescribeModel() << ")\n";
     return 0;
   }
   if (options.IsHelpRequested() || options._inputFileName.empty()) {
@@ -84,13 +82,10 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    AlignmentManager* manager = AlignmentManager::CreateAlignmentManager(
-        options._inputFileName, options._parametersFileName, options._maxProfiles,
-        options._alignAll, options._profileSize, options._maxChildren, options._minLength,
-        options._maxLength, options._maxLengthDifference, options._energyThreshold,
-        options._hairpins, options._maxInternalLoops, options._optimalOnly,
-        options._randomOrder, options._seed, options._verbose);
-    manager->SetWorkerCount(options._workers);
+    // The run: every setting, the loaded input, the engines of its workers;
+    // its messages on standard output.
+    const std::unique_ptr<AlignmentManager> manager =
+        std::make_unique<AlignmentManager>(options.GetSettings(), std::cout);
     std::vector<std::pair<std::string, int>> sequences;
     for (int i = 0; i < manager->CountSequences(); ++i) {
       const Sequence* sequence = manager->GetSequenceAtIndex(i);
@@ -191,7 +186,6 @@ int main(int argc, char** argv) {
     } else if (options._runMode == 1) {
       manager->DisplayRegions();
     }
-    AlignmentManager::DestroyInstance();
   } catch (const AlignmentManager::FileException& error) {
     std::cout << error.GetMessage() << "\n";
     return 1;
