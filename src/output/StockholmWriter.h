@@ -23,11 +23,15 @@ class StockholmWriter : public MotifWriter {
   // that would break a Stockholm line are replaced (see the .cpp).
   static std::vector<std::string> RowNames(const std::vector<MotifRow>& rows);
   std::string GetDescription() const override { return "Stockholm alignments"; }
+  // The text such a file holds.
+  static std::string Text(const RunFindings& findings, int perSearch);
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
 
  private:
+  StockholmWriter(InMemory, int perSearch);
+
   int _perSearch;
 };
 

@@ -52,36 +52,84 @@ AlignmentManager::AlignmentManager(const std::string& inputFileName,
                                    int minLength, int maxLength, int maxLengthDifference,
                                    float energyThreshold, int hairpins, int maxInternalLoops,
                                    bool optimalOnly, bool randomOrder, long seed, bool verbose)
+    : AlignmentManager(MakeSettings(inputFileName, parametersFileName, maxProfiles, alignAll,
+                                    profileSize, maxChildren, minLength, maxLength,
+                                    maxLengthDifference, energyThreshold, hairpins,
+                                    maxInternalLoops, optimalOnly, randomOrder, seed, verbose),
+                       nullptr) {}
+
+AlignmentManager::AlignmentManager(const SearchSettings& settings)
+    : AlignmentManager(settings, nullptr) {}
+
+AlignmentManager::AlignmentManager(
+    const SearchSettings& settings,
+    const std::vector<std::pair<std::string, std::string>>& sequences)
+    : AlignmentManager(settings, &sequences) {}
+
+AlignmentManager::AlignmentManager(
+    const SearchSettings& settings,
+    const std::vector<std::pair<std::string, std::string>>* sequences)
     : _alphabet(nullptr),
-      _maxProfiles(maxProfiles),
-      _alignAll(alignAll),
-      _profileSize(profileSize),
-      _maxChildren(maxChildren),
-      _minLength(minLength),
-      _maxLength(maxLength),
-      _energyThreshold(energyThreshold),
-      _hairpins(hairpins),
-      _maxInternalLoops(maxInternalLoops),
-      _maxLengthDifference(maxLengthDifference),
-      _optimalOnly(optimalOnly),
-      _randomOrder(randomOrder),
-      _seed(seed),
-      _verbose(verbose),
+      _maxProfiles(settings.maxProfiles),
+      _alignAll(settings.alignAll),
+      _profileSize(settings.profileSize),
+      _maxChildren(settings.maxChildren),
+      _minLength(settings.minLength),
+      _maxLength(settings.maxLength),
+      _energyThreshold(settings.energyThreshold),
+      _hairpins(settings.hairpins),
+      _maxInternalLoops(settings.maxInternalLoops),
+      _maxLengthDifference(settings.maxLengthDifference),
+      _optimalOnly(settings.optimalOnly),
+      _randomOrder(settings.randomOrder),
+      _seed(settings.seed),
+      _verbose(settings.verbose),
+      _resultsFileName(ResultsFileWriter::GetFileName()),
       _pool(new WorkerPool(1)) {
   // The settings are in place before loading: the loader reads the
   // threshold, the optimal-only flag and the verbose flag.
   _alphabet = Alphabet::CreateAlphabet("acgtACGT", '-');
   Profile::UseAlphabet(_alphabet);
-  if (!parametersFileName.empty()) _alphabet->ParseScoringFile(parametersFileName);
-  _inputFileName = inputFileName;
-  _parametersFileName = parametersFileName;
+  _inputFileName = settings.inputFileName;
+  _parametersFileName = settings.parametersFileName;
   try {
-    ParseFile(_inputFileName);
+    if (!_parametersFileName.empty()) _alphabet->ParseScoringFile(_parametersFileName);
+    if (sequences == nullptr) {
+      ParseFile(_inputFileName);
+    } else {
+      for (const auto& sequence : *sequences)
+        _sequences.push_back(new Sequence(sequence.first, sequence.second));
+    }
   } catch (...) {
     // The half-built manager never becomes the instance; release what it holds.
     ReleaseContents();
     throw;
   }
+}
+
+SearchSettings AlignmentManager::MakeSettings(
+    const std::string& inputFileName, const std::string& parametersFileName, int maxProfiles,
+    bool alignAll, int profileSize, int maxChildren, int minLength, int maxLength,
+    int maxLengthDifference, float energyThreshold, int hairpins, int maxInternalLoops,
+    bool optimalOnly, bool randomOrder, long seed, bool verbose) {
+  SearchSettings settings;
+  settings.inputFileName = inputFileName;
+  settings.parametersFileName = parametersFileName;
+  settings.maxProfiles = maxProfiles;
+  settings.alignAll = alignAll;
+  settings.profileSize = profileSize;
+  settings.maxChildren = maxChildren;
+  settings.minLength = minLength;
+  settings.maxLength = maxLength;
+  settings.maxLengthDifference = maxLengthDifference;
+  settings.energyThreshold = energyThreshold;
+  settings.hairpins = hairpins;
+  settings.maxInternalLoops = maxInternalLoops;
+  settings.optimalOnly = optimalOnly;
+  settings.randomOrder = randomOrder;
+  settings.seed = seed;
+  settings.verbose = verbose;
+  return settings;
 }
 
 AlignmentManager::~AlignmentManager() { ReleaseContents(); }
@@ -943,6 +991,7 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
   settings.maxLengthDifference = _maxLengthDifference;
   settings.randomOrder = _randomOrder;
   settings.verbose = _verbose;
+  settings.fileName = _resultsFileName;
   return ResultsFileWriter(settings);
 }
 

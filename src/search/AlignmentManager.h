@@ -49,6 +49,13 @@ class AlignmentManager {
                    int minLength, int maxLength, int maxLengthDifference, float energyThreshold,
                    int hairpins, int maxInternalLoops, bool optimalOnly, bool randomOrder,
                    long seed, bool verbose);
+  // The run of `settings`, its input loaded from settings.inputFileName.
+  explicit AlignmentManager(const SearchSettings& settings);
+  // The run of `settings` on sequences given as name and letters, read as
+  // the input file's entries are; settings.inputFileName only names the
+  // input in the reports.
+  AlignmentManager(const SearchSettings& settings,
+                   const std::vector<std::pair<std::string, std::string>>& sequences);
   virtual ~AlignmentManager();
   AlignmentManager(const AlignmentManager&) = delete;
   AlignmentManager& operator=(const AlignmentManager&) = delete;
@@ -91,6 +98,10 @@ class AlignmentManager {
   }
   // The run's settings as loaded.
   SearchSettings GetSettings() const;
+  // Where every search's report is appended: results_<pid>.hxs unless set;
+  // empty: no report is written and none is announced.
+  void SetResultsFileName(const std::string& fileName) { _resultsFileName = fileName; }
+  const std::string& GetResultsFileName() const { return _resultsFileName; }
   // Worker threads of the searches and of candidate production (1, the
   // default, starts none). Every output is the same for every count.
   void SetWorkerCount(int workers);
@@ -195,6 +206,14 @@ class AlignmentManager {
   std::vector<std::unique_ptr<Profile>> BuildPairProfiles(const std::vector<RegionPair>& pairs,
                                                           std::size_t from,
                                                           const float* lastScore) const;
+  // Loads the input file, or the given sequences when there are any.
+  AlignmentManager(const SearchSettings& settings,
+                   const std::vector<std::pair<std::string, std::string>>* sequences);
+  static SearchSettings MakeSettings(
+      const std::string& inputFileName, const std::string& parametersFileName, int maxProfiles,
+      bool alignAll, int profileSize, int maxChildren, int minLength, int maxLength,
+      int maxLengthDifference, float energyThreshold, int hairpins, int maxInternalLoops,
+      bool optimalOnly, bool randomOrder, long seed, bool verbose);
   void ReleaseContents();
   ResultsFileWriter GetResultsFile() const;
 
@@ -222,6 +241,7 @@ class AlignmentManager {
   long _seed;
   bool _verbose;
 
+  std::string _resultsFileName;
   FinalProfilesHandler _finalProfiles;
   int _searchCount = 0;  // searches started, numbering the findings' motifs
   // A control search of --auto: it writes no report and adds no findings.

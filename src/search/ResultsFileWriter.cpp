@@ -19,7 +19,11 @@ std::string ResultsFileWriter::GetFileName() {
 }
 
 bool ResultsFileWriter::AppendText(const std::string& text) {
-  std::ofstream file(GetFileName(), std::ios::app);
+  return AppendText(GetFileName(), text);
+}
+
+bool ResultsFileWriter::AppendText(const std::string& fileName, const std::string& text) {
+  std::ofstream file(fileName, std::ios::app);
   if (!file) return false;
   file << text;
   file.flush();
@@ -27,7 +31,8 @@ bool ResultsFileWriter::AppendText(const std::string& text) {
 }
 
 void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long seed) const {
-  const std::string fileName = GetFileName();
+  const std::string& fileName = _settings.fileName;
+  if (fileName.empty()) return;
   std::ofstream file(fileName, std::ios::app);
   if (!file) {
     std::cout << "Results could not be saved to file. Printing on screen.\n";

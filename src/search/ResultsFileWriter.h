@@ -26,6 +26,9 @@ class ResultsFileWriter {
     int maxLengthDifference = 10;
     bool randomOrder = false;
     bool verbose = false;  // adds each region's aligned string
+    // Where the reports go; empty: nowhere (a library caller that takes
+    // the findings instead), and nothing is said about them.
+    std::string fileName = GetFileName();
   };
 
   explicit ResultsFileWriter(const Settings& settings);
@@ -37,9 +40,10 @@ class ResultsFileWriter {
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
   // results_<process id>.hxs
   static std::string GetFileName();
-  // Appends `text` to the results file; false when it could not be written
-  // in full.
+  // Appends `text` to the results file (or to `fileName`); false when it
+  // could not be written in full.
   static bool AppendText(const std::string& text);
+  static bool AppendText(const std::string& fileName, const std::string& text);
 
  private:
   Settings _settings;

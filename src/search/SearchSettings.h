@@ -3,6 +3,8 @@
 #ifndef HELIXSIEVE_SEARCHSETTINGS_H
 #define HELIXSIEVE_SEARCHSETTINGS_H
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 struct SearchSettings {
@@ -22,6 +24,15 @@ struct SearchSettings {
   bool randomOrder = false;        // -r
   long seed = -1;                  // -r <int>; -1: the clock
   bool verbose = false;            // -v
+
+  // The lengths when neither -l nor -L is given: factor x hairpins +
+  // factor (10 for the shortest, 20 for the longest), held in int: a
+  // hairpin count too large for the product gives the largest length (no
+  // window qualifies) rather than an overflow.
+  static int DerivedLength(int factor, int hairpins) {
+    const long long length = static_cast<long long>(factor) * hairpins + factor;
+    return static_cast<int>(std::clamp<long long>(length, INT_MIN, INT_MAX));
+  }
 };
 
 #endif

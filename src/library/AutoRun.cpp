@@ -56,8 +56,9 @@ std::string AutoRun::Run() const {
   if (chosen < 0) return "";
   AutoSearch::AttachSignificance(_findings, searchOfRange, figures, chosen);
   const std::string summary = Significance::FormatSummary(figures, chosen, _controls, _seed);
-  const std::string fileName = ResultsFileWriter::GetFileName();
-  if (ResultsFileWriter::AppendText(summary))
+  const std::string& fileName = _manager.GetResultsFileName();
+  if (fileName.empty()) return summary;
+  if (ResultsFileWriter::AppendText(fileName, summary))
     std::cout << "\nSignificance summary has been saved to file '" << fileName << "'.\n";
   else
     std::cout << "\nSignificance summary could not be saved to file '" << fileName << "'.\n";

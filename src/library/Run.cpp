@@ -1,0 +1,256 @@
+// A library run: the settings checked and resolved as the command line
+// resolves its options, the input loaded by the run object, every search
+// the settings ask for, and the findings built from their profiles.
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AlignmentManager.h"
+#include "AutoRun.h"
+#include "FindingsData.h"
+#include "MotifBuilder.h"
+#include "MotifRefiner.h"
+#include "Sequence.h"
+#include "Significance.h"
+#include "ViennaLib.h"
+#include "WorkerPool.h"
+
+namespace helixsieve {
+
+namespace {
+
+// The search still keeps its alphabet and the engine's work arrays once per
+// process: runs take turns. A run that is alive holds its turn, so a second
+// one in the same thread could never start.
+std::mutex runTurn;
+thread_local bool threadHasTurn = false;
+
+class Turn {
+ public:
+  Turn() {
+    if (threadHasTurn)
+      throw std::logic_error("helixsieve: a run is already alive in this thread");
+    _lock = std::unique_lock<std::mutex>(runTurn);
+    threadHasTurn = true;
+  }
+  ~Turn() { threadHasTurn = false; }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+ private:
+  std::unique_lock<std::mutex> _lock;
+};
+
+// The search says what it does on standard output: while a run works, that
+// goes to the run's message stream, or nowhere.
+class MessageStream {
+ public:
+  explicit MessageStream(std::ostream* messages)
+      : _redirected(messages != &std::cout),
+        _saved(_redirected ? std::cout.rdbuf(messages != nullptr ? messages->rdbuf() : nullptr)
+                           : nullptr) {}
+  ~MessageStream() {
+    // Restoring the buffer also clears the failure state that writes to no
+    // buffer left.
+    if (_redirected) std::cout.rdbuf(_saved);
+  }
+  MessageStream(const MessageStream&) = delete;
+  MessageStream& operator=(const MessageStream&) = delete;
+
+ private:
+  bool _redirected;
+  std::streambuf* _saved;
+};
+
+// The run object's errors as the library's.
+template <typename Work>
+auto Translated(Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const AlignmentManager::FileException& error) {
+    throw Error(Error::Kind::Input, error.GetMessage());
+  } catch (const ViennaLib::MalformedStructureException& error) {
+    throw Error(Error::Kind::Engine, error.GetMessage());
+  }
+}
+
+SearchSettings ResolveSettings(const Settings& settings, const std::string& inputName) {
+  SearchSettings resolved;
+  resolved.inputFileName = inputName;
+  resolved.parametersFileName = settings.parametersFile;
+  resolved.maxProfiles = settings.maxProfiles;
+  resolved.alignAll = settings.alignAll;
+  resolved.profileSize = settings.profileSize;
+  resolved.maxChildren = settings.maxChildren;
+  if (settings.minLength || settings.maxLength) {
+    resolved.minLength = settings.minLength.value_or(resolved.minLength);
+    resolved.maxLength = settings.maxLength.value_or(resolved.maxLength);
+  } else {
+    resolved.minLength = SearchSettings::DerivedLength(10, settings.hairpins);
+    resolved.maxLength = SearchSettings::DerivedLength(20, settings.hairpins);
+  }
+  resolved.maxLengthDifference = settings.maxLengthDifference;
+  resolved.energyThreshold = settings.energyThreshold;
+  resolved.hairpins = settings.hairpins;
+  resolved.maxInternalLoops = settings.maxInternalLoops;
+  resolved.optimalOnly = settings.optimalOnly;
+  resolved.randomOrder = settings.randomOrder;
+  resolved.seed = settings.randomSeed;
+  resolved.verbose = settings.verbose;
+  return resolved;
+}
+
+void CheckSequences(const std::vector<Sequence>& sequences) {
+  for (std::size_t i = 0; i < sequences.size(); ++i) {
+    const Sequence& sequence = sequences[i];
+    const bool inName = sequence.name.find_first_of("\r\n") != std::string::npos;
+    if (inName || sequence.letters.find_first_of("\r\n") != std::string::npos)
+      throw Error(Error::Kind::Input,
+                  "Sequence " + std::to_string(i + 1) + " holds a line break in its " +
+                      (inName ? "name" : "letters") +
+                      ", which a FASTA entry cannot: give each name and each sequence's "
+                      "letters as one line.");
+  }
+}
+
+}  // namespace
+
+std::string Version() { return HELIXSIEVE_VERSION; }
+
+Error::Error(Kind kind, const std::string& message) : std::runtime_error(message), _kind(kind) {}
+
+std::string CheckSettings(const Settings& settings) {
+  if (settings.stockholmTop < 1 || settings.stockholmTop > 1000000)
+    return "Option --stockholm-top needs a whole number from 1 to 1000000.";
+  if (settings.controls < 1 || settings.controls > 10000)
+    return "Option --controls needs a whole number from 1 to 10000.";
+  if (settings.workers && (*settings.workers < 1 || *settings.workers > 1024))
+    return "--cpu needs a whole number of worker threads from 1 to 1024, not '" +
+           std::to_string(*settings.workers) + "'.";
+  return "";
+}
+
+struct Run::State {
+  explicit State(const Settings& given) : settings(given) {
+    const std::string problem = CheckSettings(settings);
+    if (!problem.empty()) throw Error(Error::Kind::Settings, problem);
+  }
+
+  // Made last: the turn is taken once the settings are known to be usable.
+  void Load(const std::string& inputName,
+            const std::vector<std::pair<std::string, std::string>>* sequences) {
+    turn = std::make_unique<Turn>();
+    // The engine's rule for every fold of the tool.
+    ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true);
+    const MessageStream messages(settings.messages);
+    const SearchSettings resolved = ResolveSettings(settings, inputName);
+    Translated([&] {
+      manager = sequences == nullptr ? std::make_unique<AlignmentManager>(resolved)
+                                     : std::make_unique<AlignmentManager>(resolved, *sequences);
+    });
+    manager->SetResultsFileName(settings.resultsFile);
+    manager->SetWorkerCount(settings.workers.value_or(WorkerPool::CountUsableProcessors()));
+  }
+
+  Settings settings;
+  // Declared before the manager, so released after it.
+  std::unique_ptr<Turn> turn;
+  std::unique_ptr<AlignmentManager> manager;
+};
+
+Run::Run(std::unique_ptr<State> state) : _state(std::move(state)) {}
+
+Run::Run(const std::vector<Sequence>& sequences, const Settings& settings,
+         const std::string& inputName)
+    : _state(std::make_unique<State>(settings)) {
+  CheckSequences(sequences);
+  std::vector<std::pair<std::string, std::string>> given;
+  given.reserve(sequences.size());
+  for (const Sequence& sequence : sequences) given.emplace_back(sequence.name, sequence.letters);
+  _state->Load(inputName, &given);
+}
+
+Run Run::FromFile(const std::string& path, const Settings& settings) {
+  auto state = std::make_unique<State>(settings);
+  state->Load(path, nullptr);
+  return Run(std::move(state));
+}
+
+Run::~Run() = default;
+Run::Run(Run&&) noexcept = default;
+
+std::size_t Run::CountSequences() const {
+  return static_cast<std::size_t>(_state->manager->CountSequences());
+}
+
+void Run::Check() const {
+  if (_state->settings.autoSearch && _state->manager->HasHandPickedInput())
+    throw Error(Error::Kind::Settings,
+                "Option --auto searches candidate regions of every length range and of "
+                "shuffled sequences: it cannot be used with hand-picked regions or stored "
+                "profiles in the input.");
+}
+
+Findings Run::Search() {
+  Check();
+  const Settings& settings = _state->settings;
+  AlignmentManager& manager = *_state->manager;
+  const MessageStream messages(settings.messages);
+  std::vector<std::pair<std::string, int>> sequences;
+  for (int i = 0; i < manager.CountSequences(); ++i) {
+    const ::Sequence* sequence = manager.GetSequenceAtIndex(i);
+    sequences.emplace_back(sequence->GetName(), sequence->GetLength());
+  }
+  RunFindings findings = MotifBuilder::DescribeRun(manager.GetSettings(), sequences, Version());
+  manager.SetFinalProfilesHandler([&findings](const std::vector<Profile*>& profiles, int search) {
+    for (::Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
+      findings.motifs.push_back(std::move(motif));
+  });
+  std::string summaries;
+  Translated([&] {
+    std::unique_ptr<AutoRun> autoRun;
+    if (settings.autoSearch) {
+      const SearchSettings resolved = manager.GetSettings();
+      autoRun = std::make_unique<AutoRun>(
+          manager, findings,
+          ::Significance::GetLengthRanges(settings.hairpins,
+                                          settings.minLength || settings.maxLength,
+                                          resolved.minLength, resolved.maxLength),
+          settings.controls, settings.shuffleSeed);
+      autoRun->DescribeSettings();
+    }
+    for (int j = 1; j <= settings.iterations; ++j) {
+      if (settings.iterations > 1) std::cout << "\nITERATION " << j << "\n";
+      if (autoRun)
+        summaries += autoRun->Run();
+      else
+        manager.FindBestProfiles();
+    }
+  });
+  manager.SetFinalProfilesHandler(nullptr);
+  if (settings.refine) MotifRefiner::RefineAll(findings);
+  return Findings(std::make_shared<const Findings::Data>(std::move(findings), summaries,
+                                                         settings.stockholmTop, settings.refine));
+}
+
+void Run::ExportRegions(const std::string& path) {
+  const MessageStream messages(_state->settings.messages);
+  Translated([&] { _state->manager->SaveRegions(path); });
+}
+
+void Run::ListRegions() {
+  const MessageStream messages(_state->settings.messages);
+  Translated([&] { _state->manager->DisplayRegions(); });
+}
+
+Findings FindMotifs(const std::vector<Sequence>& sequences, const Settings& settings) {
+  return Run(sequences, settings).Search();
+}
+
+Findings FindMotifsInFile(const std::string& path, const Settings& settings) {
+  return Run::FromFile(path, settings).Search();
+}
+
+}  // namespace helixsieve
