@@ -97,8 +97,10 @@ AlignmentManager::AlignmentManager(
     if (sequences == nullptr) {
       ParseFile(_inputFileName);
     } else {
+      if (_verbose) std::cout << "Loading data...";
       for (const auto& sequence : *sequences)
         _sequences.push_back(new Sequence(sequence.first, sequence.second));
+      if (_verbose) std::cout << " Done.\n";
     }
   } catch (...) {
     // The half-built manager never becomes the instance; release what it holds.
