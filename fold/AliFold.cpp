@@ -5,7 +5,6 @@
 // isolated pairs). Also the energy of a given consensus structure.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -32,6 +32,12 @@ FoldState& State() {
 void SetNoLonelyPairs(bool on) { State().noLonelyPairs = on; }
 bool GetNoLonelyPairs() { return State().noLonelyPairs; }
 
+std::string DescribeModel() {
+  std::string model = "Turner 1999 parameters, 37 C, dangles 1, GU pairs, special tetraloops";
+  if (GetNoLonelyPairs()) model += ", no isolated base pairs";
+  return model;
+}
+
 bool TryInitializeFold(int length) {
   if (length < 1) return false;
   FoldState& state = State();

@@ -124,6 +124,9 @@ py::list FindMotifs(const py::object& sequences, bool autoSearch, bool refine,
     *findings = isPath ? helixsieve::FindMotifsInFile(path, settings)
                        : helixsieve::FindMotifs(given, settings);
   }
+  // What the command line says on standard error while refining.
+  for (const std::string& warning : findings->Warnings())
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
   py::list motifs;
   for (std::size_t k = 0; k < findings->Motifs().size(); ++k) motifs.append(PyMotif{findings, k});
   return motifs;

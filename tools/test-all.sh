@@ -10,7 +10,7 @@
 # installed once with pip from the source tree; Infernal, whose cmbuild a
 # test runs on the Stockholm output; clang and its libFuzzer runtime;
 # Chromium for the page test), with apt-get when run as root or through
-# sudo.
+# sudo. The conda recipe is built where conda-build is installed.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -115,6 +115,16 @@ cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELIXSIEVE_THREAD_
 cmake --build "$tsan_dir" -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan_dir" --output-on-failure \
   -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|LibraryThreads)'
+
+# The conda recipe (packaging/conda) built and tested by conda-build from
+# this tree, where conda-build is installed; reported skipped elsewhere.
+if command -v conda-build >/dev/null 2>&1; then
+  conda_out=$(mktemp -d)
+  conda-build --output-folder "$conda_out" packaging/conda
+  rm -rf "$conda_out"
+else
+  echo "conda recipe not built: conda-build is not installed (skipped)"
+fi
 
 if [ "$fuzz_status" -ne 0 ]; then
   echo "fuzzing reported a finding (see the fuzz summary above)" >&2

@@ -30,6 +30,9 @@ namespace helixsieve {
 
 // The tool's version, as its outputs name it.
 std::string Version();
+// The folding model every energy comes from, in one line (as --version
+// names it).
+std::string FoldingModel();
 
 // A problem that ends a run before or while it works, with the message the
 // command line prints for it. What the message is about tells where the
@@ -182,6 +185,10 @@ class Findings {
   // With --auto: the significance summary (one per -i search, in order),
   // as the results file ends with it; empty otherwise.
   const std::string& Summary() const;
+  // The folding engine's warnings while refining (a pair the letters cannot
+  // form), each naming the search, profile, sequence and letters; the
+  // command line prints them on standard error.
+  const std::vector<std::string>& Warnings() const;
 
   struct Data;
 

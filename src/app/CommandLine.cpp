@@ -47,6 +47,10 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       _helpRequested = true;
       return;
     }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      _versionRequested = true;
+      return;
+    }
     if (is("-f") && hasValue()) _inputFileName = takeValue();
     if (is("-params") && hasValue()) _parametersFileName = takeValue();
     if (is("-A")) {

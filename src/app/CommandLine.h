@@ -14,6 +14,8 @@ class CommandLine {
   CommandLine(int argc, const char* const* argv);
 
   bool IsHelpRequested() const { return _helpRequested; }
+  // "--version" stops the reading like a help keyword.
+  bool IsVersionRequested() const { return _versionRequested; }
   // A value of a new option that cannot be used ends the run before the
   // input is loaded: the message for standard error, empty when all is well.
   const std::string& GetError() const { return _error; }
@@ -81,6 +83,7 @@ class CommandLine {
   void SetError(const std::string& message);
 
   bool _helpRequested = false;
+  bool _versionRequested = false;
   std::string _error;
 };
 

@@ -105,6 +105,13 @@ int main(int argc, char** argv) {
     std::cerr << options.GetError() << "\n";
     return 1;
   }
+  if (options.IsVersionRequested()) {
+    // One line for scripts and bug reports: the version and the folding
+    // model every energy of the run comes from.
+    std::cout << "helixsieve " << helixsieve::Version()
+              << " (folding: " << helixsieve::FoldingModel() << ")\n";
+    return 0;
+  }
   if (options.IsHelpRequested() || options._inputFileName.empty()) {
     CommandLine::PrintHelp();
     return 0;
@@ -119,6 +126,7 @@ int main(int argc, char** argv) {
       run.Check();
       std::vector<OutputFile> outputs = OpenOutputs(options, settings);
       const helixsieve::Findings findings = run.Search();
+      for (const std::string& warning : findings.Warnings()) std::cerr << warning << "\n";
       if (!WriteOutputs(outputs, findings)) status = 1;
       // The summary ends standard output, where the user looks first.
       std::cout << findings.Summary();

@@ -40,6 +40,7 @@ Sequence::~Sequence() { RemoveRegions(); }
 void Sequence::Initialize() {
   _rejectedRegions = 0;
   UpperCase();
+  _rna = _letters.find('U') != std::string::npos && _letters.find('T') == std::string::npos;
   ConvertToDNA();
   Alphabet::GetSharedInstance()->CountLettersOccurences(_letters);
 }

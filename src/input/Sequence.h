@@ -34,6 +34,9 @@ class Sequence {
 
   const std::string& GetName() const;
   const std::string& GetLetters() const;
+  // True when the input wrote the sequence in U (RNA, no T): the outputs of
+  // the findings show its letters in U, as given.
+  bool IsRna() const { return _rna; }
   int GetLength() const;
   char operator[](int index) const;
   char GetCharAt(int index) const;
@@ -117,6 +120,7 @@ class Sequence {
   std::string _letters;
   std::vector<Region*> _regions;
   int _rejectedRegions;
+  bool _rna = false;
 };
 
 #endif

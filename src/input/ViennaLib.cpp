@@ -47,13 +47,20 @@ char* ViennaLib::ConvertToCompact(const std::string& structure) const {
 }
 
 float ViennaLib::CalcEnergy(const std::string& letters, const std::string& structure) const {
+  return CalcEnergy(letters, structure, nullptr);
+}
+
+float ViennaLib::CalcEnergy(const std::string& letters, const std::string& structure,
+                            std::string* warnings) const {
   int energy = 0;
   const helixfold::EvalStatus status =
-      helixfold::TryEnergyOfStructure(letters, structure, &energy, nullptr);
+      helixfold::TryEnergyOfStructure(letters, structure, &energy, warnings);
   if (status != helixfold::EvalStatus::Ok)
     throw MalformedStructureException(helixfold::EvalFailureMessage(status, structure));
   return helixfold::EnergyToKcal(energy);
 }
+
+std::string ViennaLib::DescribeModel() const { return helixfold::DescribeModel(); }
 
 void ViennaLib::SetNoLonelyPairs(bool on) const { helixfold::SetNoLonelyPairs(on); }
 

@@ -50,6 +50,14 @@ class ViennaLib {
   // Free energy of `structure` on `letters`; a structure of another length or
   // with unbalanced brackets throws MalformedStructureException.
   float CalcEnergy(const std::string& letters, const std::string& structure) const;
+  // The same, the engine's warnings (a pair the letters cannot form) appended
+  // to `warnings` instead of written on standard error.
+  float CalcEnergy(const std::string& letters, const std::string& structure,
+                   std::string* warnings) const;
+
+  // The folding model in words (parameters, temperature, dangles, the
+  // isolated-pair switch), for the version line.
+  std::string DescribeModel() const;
 
   // Engine switches and work arrays.
   void SetNoLonelyPairs(bool on) const;

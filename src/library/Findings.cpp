@@ -84,9 +84,11 @@ RunFindings OneMotif(const RunFindings& findings, std::size_t index) {
 
 }  // namespace
 
-Findings::Data::Data(RunFindings found, std::string summary, int stockholmTop, bool refined)
+Findings::Data::Data(RunFindings found, std::string summary, std::vector<std::string> warnings,
+                     int stockholmTop, bool refined)
     : run(std::move(found)),
       summary(std::move(summary)),
+      warnings(std::move(warnings)),
       stockholmTop(stockholmTop),
       refined(refined) {
   for (const ::Motif& motif : run.motifs) motifs.push_back(MakeMotif(motif));
@@ -119,5 +121,7 @@ std::string Findings::Table(std::size_t motif) const {
 }
 
 const std::string& Findings::Summary() const { return _data->summary; }
+
+const std::vector<std::string>& Findings::Warnings() const { return _data->warnings; }
 
 }  // namespace helixsieve

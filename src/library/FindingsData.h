@@ -11,12 +11,14 @@
 
 struct helixsieve::Findings::Data {
   // Made once from a run's findings when its searches are over.
-  Data(RunFindings found, std::string summary, int stockholmTop, bool refined);
+  Data(RunFindings found, std::string summary, std::vector<std::string> warnings,
+       int stockholmTop, bool refined);
   Data() = default;
 
   RunFindings run;
   std::vector<helixsieve::Motif> motifs;  // run.motifs, one for one
   std::string summary;
+  std::vector<std::string> warnings;
   int stockholmTop = 1;
   bool refined = false;  // the table has the refined columns
 };

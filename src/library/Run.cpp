@@ -64,6 +64,13 @@ class MessageStream {
   std::streambuf* _saved;
 };
 
+// The engine's rule for every fold of the tool, no isolated base pairs, set
+// once for the process before anything folds or describes the model.
+void UseToolsFoldingModel() {
+  static std::once_flag set;
+  std::call_once(set, [] { ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true); });
+}
+
 // The run object's errors as the library's.
 template <typename Work>
 auto Translated(Work work) -> decltype(work()) {
@@ -119,6 +126,11 @@ void CheckSequences(const std::vector<Sequence>& sequences) {
 
 std::string Version() { return HELIXSIEVE_VERSION; }
 
+std::string FoldingModel() {
+  UseToolsFoldingModel();
+  return ViennaLib::GetSharedInstance()->DescribeModel();
+}
+
 Error::Error(Kind kind, const std::string& message) : std::runtime_error(message), _kind(kind) {}
 
 std::string CheckSettings(const Settings& settings) {
@@ -142,8 +154,7 @@ struct Run::State {
   void Load(const std::string& inputName,
             const std::vector<std::pair<std::string, std::string>>* sequences) {
     turn = std::make_unique<Turn>();
-    // The engine's rule for every fold of the tool.
-    ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true);
+    UseToolsFoldingModel();
     const MessageStream messages(settings.messages);
     const SearchSettings resolved = ResolveSettings(settings, inputName);
     Translated([&] {
@@ -230,9 +241,11 @@ Findings Run::Search() {
     }
   });
   manager.SetFinalProfilesHandler(nullptr);
-  if (settings.refine) MotifRefiner::RefineAll(findings);
-  return Findings(std::make_shared<const Findings::Data>(std::move(findings), summaries,
-                                                         settings.stockholmTop, settings.refine));
+  std::vector<std::string> warnings;
+  if (settings.refine) warnings = MotifRefiner::RefineAll(findings);
+  return Findings(std::make_shared<const Findings::Data>(
+      std::move(findings), summaries, std::move(warnings), settings.stockholmTop,
+      settings.refine));
 }
 
 void Run::ExportRegions(const std::string& path) {

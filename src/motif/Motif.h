@@ -30,6 +30,9 @@ struct MotifRow {
   // and the region's structure on the same columns, '.' at gaps.
   std::string aligned;
   std::string alignedStructure;
+  // The region's sequence was written in U: the outputs of the findings show
+  // its letters in U (the tool itself reads U as T throughout).
+  bool rna = false;
 
   bool HasPosition() const { return start > 0; }
 };

@@ -18,6 +18,23 @@ std::string MotifWriter::Render(const RunFindings& findings) {
   return text.str();
 }
 
+std::string MotifWriter::ShownLetters(const MotifRow& row, const std::string& letters) {
+  if (!row.rna) return letters;
+  std::string shown = letters;
+  for (char& c : shown) {
+    if (c == 'T') c = 'U';
+    else if (c == 't') c = 'u';
+  }
+  return shown;
+}
+
+bool MotifWriter::IsRna(const Motif& motif) {
+  if (motif.rows.empty()) return false;
+  for (const MotifRow& row : motif.rows)
+    if (!row.rna) return false;
+  return true;
+}
+
 void MotifWriter::Write(const RunFindings& findings) {
   // Formatted in memory first: a failed write then leaves nothing half-said
   // about what was saved.

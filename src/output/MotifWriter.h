@@ -36,6 +36,13 @@ class MotifWriter {
   // ("<description> saved to file '<path>'.").
   virtual std::string GetDescription() const { return "Findings"; }
 
+  // `letters` of `row` as its input wrote them: T shown as U for a region of
+  // a sequence written in U.
+  static std::string ShownLetters(const MotifRow& row, const std::string& letters);
+  // True when every region of `motif` comes from a sequence written in U: its
+  // consensus letters are shown in U.
+  static bool IsRna(const Motif& motif);
+
  protected:
   // Marks a writer that only renders: nothing is opened, and Write fails.
   struct InMemory {};

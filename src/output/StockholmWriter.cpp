@@ -145,7 +145,8 @@ Alignment FormatAlignment(const RunFindings& findings, const Motif& motif,
     body << "#=GS " << names[i] << " DE " << LineText(motif.rows[i].sequenceName) << "\n";
   body << "\n";
   for (std::size_t i = 0; i < names.size(); ++i) {
-    body << Padded(names[i], width) << motif.rows[i].aligned << "\n";
+    body << Padded(names[i], width)
+         << MotifWriter::ShownLetters(motif.rows[i], motif.rows[i].aligned) << "\n";
     body << Padded("#=GR " + names[i] + " SS", width) << motif.rows[i].alignedStructure << "\n";
   }
   body << Padded("#=GC SS_cons", width) << motif.consensus << "\n";

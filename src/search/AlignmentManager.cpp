@@ -245,6 +245,12 @@ void AlignmentManager::ParseFile(const std::string& path) {
   // A read that failed part way (an I/O error, corrupt or truncated
   // compressed data) is an input error: what was read is not the input.
   if (!input->GetProblem().empty()) throw FileException(input->GetProblem());
+  // A stream that broke (a character that could not be put back) stopped
+  // reading before the end: the entries after it would be lost unseen.
+  if (stream.bad())
+    throw FileException("Could not read " +
+                        (path == "-" ? std::string("standard input") : "file '" + path + "'") +
+                        ": reading stopped before the end of the input.\n");
   if (_verbose) std::cout << " Done.\n";
 }
 

@@ -15,6 +15,7 @@
 // of Fold): Fold, the set-up calls and the switch are for one thread. The
 // multi-window fold keeps its work arrays per thread and only reads the
 // switch, so stretches of windows can be folded in several threads at once.
+// The consensus fold of alignments is declared in helixfold/alifold.h.
 #ifndef HELIXFOLD_HELIXFOLD_H
 #define HELIXFOLD_HELIXFOLD_H
 
@@ -31,6 +32,11 @@ inline float EnergyToKcal(int energyDcal) { return static_cast<float>(energyDcal
 // before anything else. Evaluation does not depend on it.
 void SetNoLonelyPairs(bool on);
 bool GetNoLonelyPairs();
+
+// The folding model in words, for a program's version line: "Turner 1999
+// parameters, 37 C, dangles 1, GU pairs, special tetraloops", then ", no
+// isolated base pairs" while SetNoLonelyPairs is on.
+std::string DescribeModel();
 
 // Sizes the work arrays of Fold for texts of up to `length` letters. A length
 // below 1 is the reference's fatal error: its message on stderr, exit status
