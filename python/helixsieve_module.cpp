@@ -3,6 +3,7 @@
 // texts, the tool's errors as helixsieve.Error. A thin layer: every rule
 // (settings, defaults, messages) is the library's; the interpreter lock is
 // released while a run loads and searches.
+#include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -70,6 +71,10 @@ const std::map<std::string, Setter>& Options() {
       {"controls", Set<int>(&S::controls)},                       // --controls
       {"seed", Set<long>(&S::shuffleSeed)},                       // --seed
       {"stockholm_top", Set<int>(&S::stockholmTop)},              // --stockholm-top
+      {"members", Set<bool>(&S::members)},                        // --members
+      {"member_q", SetOptional<double>(&S::memberQ)},             // --member-q
+      {"motifs", SetOptional<int>(&S::motifs)},                   // --motifs
+      {"background", Set<std::string>(&S::backgroundFile)},       // --background
       {"results_file", Set<std::string>(&S::resultsFile)},
       {"progress",
        [](S& settings, const py::handle& value) {
@@ -98,7 +103,7 @@ std::vector<helixsieve::Sequence> ReadSequences(const py::handle& given) {
   return sequences;
 }
 
-py::list FindMotifs(const py::object& sequences, bool autoSearch, bool refine,
+py::object FindMotifs(const py::object& sequences, bool autoSearch, bool refine,
                     const py::object& cpu, const py::kwargs& options) {
   helixsieve::Settings settings;
   settings.autoSearch = autoSearch;
@@ -129,7 +134,9 @@ py::list FindMotifs(const py::object& sequences, bool autoSearch, bool refine,
     if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
   py::list motifs;
   for (std::size_t k = 0; k < findings->Motifs().size(); ++k) motifs.append(PyMotif{findings, k});
-  return motifs;
+  py::object run = py::module_::import("helixsieve").attr("Motifs")(motifs);
+  run.attr("findings") = py::cast(findings);
+  return run;
 }
 
 template <typename T>
@@ -170,6 +177,7 @@ PYBIND11_MODULE(helixsieve, module) {
       .def_readonly("controls", &helixsieve::Significance::controls)
       .def_readonly("ranges", &helixsieve::Significance::ranges)
       .def_readonly("chosen", &helixsieve::Significance::chosen)
+      .def_readonly("controls_kind", &helixsieve::Significance::controlsKind)
       .def("__repr__", [](const helixsieve::Significance& s) {
         return "<Significance " + std::to_string(s.minLength) + "-" +
                std::to_string(s.maxLength) + " adjusted_p=" + std::to_string(s.adjustedP) + ">";
@@ -178,6 +186,11 @@ PYBIND11_MODULE(helixsieve, module) {
   auto refined = [](auto field) {
     return [field](const helixsieve::Row& row) -> py::object {
       return row.refined ? py::cast((*row.refined).*field) : py::none();
+    };
+  };
+  auto membership = [](auto field) {
+    return [field](const helixsieve::Row& row) -> py::object {
+      return row.membership ? py::cast((*row.membership).*field) : py::none();
     };
   };
   py::class_<helixsieve::Row>(module, "Row",
@@ -196,10 +209,38 @@ PYBIND11_MODULE(helixsieve, module) {
       .def_property_readonly("refined_letters", refined(&helixsieve::RefinedRow::letters))
       .def_property_readonly("refined_structure", refined(&helixsieve::RefinedRow::structure))
       .def_property_readonly("refined_energy", refined(&helixsieve::RefinedRow::energy))
+      .def_property_readonly("member", membership(&helixsieve::Membership::member))
+      .def_property_readonly("member_p", membership(&helixsieve::Membership::p))
+      .def_property_readonly("member_q", membership(&helixsieve::Membership::q))
       .def("__repr__", [](const helixsieve::Row& row) {
         return "<Row " + row.name + " " + std::to_string(row.start) + "-" +
                std::to_string(row.end) + " " + row.structure + ">";
       });
+
+  py::class_<helixsieve::Findings, std::shared_ptr<helixsieve::Findings>>(
+      module, "Findings", "A run's whole outputs, as the command line writes them.")
+      .def("to_stockholm", [](const helixsieve::Findings& f) { return f.Stockholm(); },
+           "The --stockholm file (stockholm_top alignments per search).")
+      .def("to_table", [](const helixsieve::Findings& f) { return f.Table(); },
+           "The --tsv file.")
+      .def("to_page", [](const helixsieve::Findings& f) { return f.Page(); }, "The --html file.")
+      .def_property_readonly("summary", &helixsieve::Findings::Summary,
+                             "With auto or members: the summary that ends the results file.");
+  // What find_motifs returns: a list of the motifs, best first, that also
+  // gives the run's whole outputs.
+  py::exec(R"(
+class Motifs(list):
+    "A run's motifs, best first; to_stockholm(), to_table() and to_page() give the whole run's files."
+    def to_stockholm(self):
+        return self.findings.to_stockholm()
+    def to_table(self):
+        return self.findings.to_table()
+    def to_page(self):
+        return self.findings.to_page()
+    @property
+    def summary(self):
+        return self.findings.summary
+)", module.attr("__dict__"));
 
   py::class_<PyMotif>(module, "Motif", "A reported motif: a best profile of a search.")
       .def_property_readonly("search", [](const PyMotif& m) { return m.Get().search; })
@@ -216,6 +257,8 @@ PYBIND11_MODULE(helixsieve, module) {
                              [](const PyMotif& m) { return Maybe(m.Get().refinedConsensus); })
       .def_property_readonly("covariation",
                              [](const PyMotif& m) { return Maybe(m.Get().covariation); })
+      .def_property_readonly("motif_number", [](const PyMotif& m) { return m.Get().motifNumber; })
+      .def_property_readonly("non_members", [](const PyMotif& m) { return m.Get().nonMembers; })
       .def("to_stockholm", [](const PyMotif& m) { return m.findings->Stockholm(m.index); },
            "The motif's alignment as the --stockholm file writes it.")
       .def("to_table", [](const PyMotif& m) { return m.findings->Table(m.index); },
@@ -240,7 +283,8 @@ parameters_file (-params), max_profiles (-P), align_all (-A), profile_size
 max_length_difference (-s), energy_threshold (-e), hairpins (-H),
 max_internal_loops (-I), optimal_only (-O), random_order and random_seed (-r),
 verbose (-v), iterations (-i), controls (--controls), seed (--seed),
-stockholm_top (--stockholm-top); results_file (the command line's
+stockholm_top (--stockholm-top), members (--members), member_q (--member-q),
+motifs (--motifs), background (--background); results_file (the command line's
 results_<pid>.hxs; default none) and progress (the command line's messages on
 standard error). Raises helixsieve.Error with the command line's message.)");
 }

@@ -44,6 +44,7 @@ class Error : public std::runtime_error {
     Input,     // input that cannot be read (the command line: standard output)
     Engine,    // the folding engine refused a hand-picked structure (standard error)
     Output,    // an output file that cannot be opened or written (standard error)
+    Background,  // the --background file cannot be used (standard error)
   };
   Error(Kind kind, const std::string& message);
   Kind GetKind() const { return _kind; }
@@ -89,6 +90,13 @@ struct Settings {
   int controls = 20;               // --controls
   long shuffleSeed = 1;            // --seed
   bool refine = false;             // --refine
+  // Motifs carried by some of the sequences, each member tested against
+  // null forms of its sequence (--members). As on the command line, giving
+  // any of the three after it implies it.
+  bool members = false;            // --members
+  std::optional<double> memberQ;   // --member-q; unset: 0.05
+  std::optional<int> motifs;       // --motifs; unset: 1
+  std::string backgroundFile;      // --background; empty: shuffled controls
 
   // Outputs.
   int stockholmTop = 1;            // --stockholm-top: motifs per search in Stockholm and page
@@ -115,6 +123,15 @@ struct RefinedRow {
   std::string alignedStructure;
 };
 
+// Whether a region's sequence carries the motif (--members): the region's
+// p-value against the sequence's null forms and its Benjamini-Hochberg
+// q-value over the motif's sequences.
+struct Membership {
+  bool member = true;
+  double p = 1.0;
+  double q = 1.0;
+};
+
 // One aligned region of a motif.
 struct Row {
   std::string name;       // the sequence's whole name, as given
@@ -127,6 +144,7 @@ struct Row {
   std::string aligned;           // on the motif's columns, '-' at gaps
   std::string alignedStructure;  // '.' at gaps
   std::optional<RefinedRow> refined;
+  std::optional<Membership> membership;  // with --members
 };
 
 // What --auto says of the length range a motif was found in.
@@ -142,6 +160,7 @@ struct Significance {
   int controls = 0;  // control sets searched
   int ranges = 0;    // length ranges searched
   bool chosen = false;  // the range whose motifs are reported first
+  std::string controlsKind;  // "dinucleotide-shuffled", or what --background gave
 };
 
 // One reported motif: a best profile of a search.
@@ -158,6 +177,11 @@ struct Motif {
   // bracket where a consensus pair covaries, '.' elsewhere).
   std::optional<std::string> refinedConsensus;
   std::optional<std::string> covariation;
+  // With --members: the motif's number in the run (1, 2, ... for --motifs),
+  // 0 otherwise; `rows` then hold its members and `nonMembers` the best
+  // region of every other sequence that has one, unaligned.
+  int motifNumber = 0;
+  std::vector<Row> nonMembers;
 };
 
 // A run's findings: the motifs in output order (by search, then rank; with
@@ -189,6 +213,9 @@ class Findings {
   // form), each naming the search, profile, sequence and letters; the
   // command line prints them on standard error.
   const std::vector<std::string>& Warnings() const;
+  // Whether the run tested members (--members): an output file may then be
+  // written without a motif (see OutputFile::HoldsMotifs).
+  bool TestsMembers() const;
 
   struct Data;
 
@@ -219,10 +246,11 @@ class Run {
   Run& operator=(const Run&) = delete;
 
   std::size_t CountSequences() const;
-  // Throws the error that Search would throw before any work (--auto on
-  // hand-picked regions or stored profiles), so that a caller can check
-  // before opening its outputs.
-  void Check() const;
+  // Throws the error that Search would throw before any work (--auto or
+  // --members on hand-picked regions or stored profiles, a --background file
+  // that cannot be used), so that a caller can check before opening its
+  // outputs; loads the background file once.
+  void Check();
   // Every search the settings ask for (-i of them; --auto: the ladder and
   // its controls; --refine: the refined forms), progress on the message
   // stream and reports to the results file.
@@ -261,6 +289,9 @@ class OutputFile {
   const std::string& GetPath() const;
   // What it holds, as in "<description> saved to file '<path>'."
   std::string GetDescription() const;
+  // False when the last Write put nothing of what the file is for into it
+  // (with --members, a Stockholm file without an alignment).
+  bool HoldsMotifs() const;
 
  private:
   struct File;

@@ -61,6 +61,7 @@ def joined_tables(motifs):
         ({"auto": True, "controls": 3, "cpu": 4}, ["--auto", "--controls", "3", "--cpu", "4"]),
         ({"min_length": 22, "max_length": 34, "iterations": 2, "max_profiles": 30},
          ["-l", "22", "-L", "34", "-i", "2", "-P", "30"]),
+        ({"motifs": 2, "member_q": 0.2}, ["--motifs", "2", "--member-q", "0.2"]),
     ],
 )
 def test_motifs_are_the_command_lines(tmp_path, options, arguments):
@@ -69,10 +70,14 @@ def test_motifs_are_the_command_lines(tmp_path, options, arguments):
     program = run_program(tmp_path, "-f", str(tmp_path / "in.fa"), "--tsv", "t.tsv",
                           "--stockholm", "m.sto", "--stockholm-top", "1000", *arguments)
     assert program.returncode == 0, program.stderr
-    motifs = helixsieve.find_motifs(str(tmp_path / "in.fa"), **options)
+    motifs = helixsieve.find_motifs(str(tmp_path / "in.fa"), stockholm_top=1000, **options)
     assert motifs
-    assert joined_tables(motifs) == (tmp_path / "t.tsv").read_text()
-    assert "".join(m.to_stockholm() for m in motifs) == (tmp_path / "m.sto").read_text()
+    assert motifs.to_table() == (tmp_path / "t.tsv").read_text()
+    assert motifs.to_stockholm() == (tmp_path / "m.sto").read_text()
+    if "motifs" not in options:
+        # Alone, every motif's texts are its part of the run's.
+        assert joined_tables(motifs) == motifs.to_table()
+        assert "".join(m.to_stockholm() for m in motifs) == motifs.to_stockholm()
 
     # From memory, as a dict and as pairs: the same motifs (the slow --auto
     # from the dict only).
@@ -82,7 +87,10 @@ def test_motifs_are_the_command_lines(tmp_path, options, arguments):
         assert joined_tables(again) == joined_tables(motifs)
     for motif in motifs:
         assert (motif.significance is not None) == bool(options.get("auto"))
+        members = "motifs" in options
+        assert (motif.motif_number > 0) == members
         for row in motif.rows:
+            assert (row.member is True) if members else (row.member is None)
             assert row.letters == sequences[row.name][row.start - 1:row.end].replace("U", "T")
             assert len(row.structure) == len(row.letters)
             assert (row.refined_start is not None) == bool(options.get("refine"))
@@ -110,6 +118,8 @@ def test_gzip_fasta_and_path_objects(tmp_path):
         ({"stockholm_top": 0}, ["--stockholm-top", "0"]),
         ({"cpu": 0}, ["--cpu", "0"]),
         ({"cpu": 1025}, ["--cpu", "1025"]),
+        ({"member_q": 0}, ["--member-q", "0"]),
+        ({"motifs": 51}, ["--motifs", "51"]),
     ],
 )
 def test_bad_settings_raise_the_command_lines_message(tmp_path, options, arguments):

@@ -130,6 +130,28 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       if (hasValue()) _htmlFileName = takeValue();
       if (_htmlFileName.empty()) SetError("Option --html needs a file name.");
     }
+    if (is("--members")) _members = true;
+    if (is("--member-q")) {
+      _members = true;
+      const char* value = hasValue() ? takeValue() : nullptr;
+      char* end = nullptr;
+      const double q = value != nullptr ? std::strtod(value, &end) : 0.0;
+      if (value == nullptr || end == value || *end != '\0' || !(q > 0.0 && q <= 1.0))
+        SetError("Option --member-q needs a number above 0 and at most 1.");
+      else
+        _memberQ = q;
+    }
+    if (is("--motifs")) {
+      _members = true;
+      long motifs = 0;
+      if (takeBoundedValue(1, 50, "Option --motifs needs a whole number from 1 to 50.", &motifs))
+        _motifs = static_cast<int>(motifs);
+    }
+    if (is("--background")) {
+      _members = true;
+      if (hasValue()) _backgroundFileName = takeValue();
+      if (_backgroundFileName.empty()) SetError("Option --background needs a file name.");
+    }
   }
   _lengthsGiven = lengthSet;
   if (!lengthSet) {

@@ -78,6 +78,16 @@ class CommandLine {
   // drawn. Empty: not written.
   std::string _htmlFileName;
 
+  // Motifs carried by some of the sequences: --members (implied by the
+  // three after it) tests which sequences carry each motif, members being
+  // those whose q-value is at most --member-q; --motifs N searches again
+  // without the members' regions until N motifs are found; --background
+  // FILE draws the controls from the user's sequences instead of shuffles.
+  bool _members = false;
+  double _memberQ = 0.05;
+  int _motifs = 1;
+  std::string _backgroundFileName;
+
  private:
   // Records the first problem only: it is the one the user meets first.
   void SetError(const std::string& message);

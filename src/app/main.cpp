@@ -44,6 +44,12 @@ helixsieve::Settings MakeSettings(const CommandLine& options) {
   settings.refine = options._refine && (!options._stockholmFileName.empty() ||
                                         !options._tableFileName.empty() ||
                                         !options._htmlFileName.empty());
+  settings.members = options._members;
+  if (options._members) {
+    settings.memberQ = options._memberQ;
+    settings.motifs = options._motifs;
+  }
+  settings.backgroundFile = options._backgroundFileName;
   settings.stockholmTop = options._stockholmTop;
   settings.messages = &std::cout;
   settings.resultsFile = "results_" + std::to_string(getpid()) + ".hxs";
@@ -71,7 +77,13 @@ bool WriteOutputs(std::vector<OutputFile>& outputs, const helixsieve::Findings& 
   for (OutputFile& output : outputs) {
     try {
       output.Write(findings);
-      std::cout << output.GetDescription() << " saved to file '" << output.GetPath() << "'.\n";
+      // With --members a file without what it is for is not announced as
+      // saved; without it the message is as it always was.
+      if (findings.TestsMembers() && !output.HoldsMotifs())
+        std::cout << "No motif to save: file '" << output.GetPath() << "' written without one.\n";
+      else
+        std::cout << output.GetDescription() << " saved to file '" << output.GetPath()
+                  << "'.\n";
     } catch (const helixsieve::Error& error) {
       std::cerr << error.what() << "\n";
       written = false;
@@ -92,6 +104,7 @@ void Report(const helixsieve::Error& error) {
       break;
     case helixsieve::Error::Kind::Settings:
     case helixsieve::Error::Kind::Output:
+    case helixsieve::Error::Kind::Background:
       std::cerr << error.what() << "\n";
       break;
   }

@@ -34,6 +34,7 @@ Row MakeRow(const MotifRow& row) {
   if (row.hasFitness) made.fitness = row.fitness;
   made.aligned = row.aligned;
   made.alignedStructure = row.alignedStructure;
+  if (row.hasMembership) made.membership = Membership{row.member, row.memberP, row.memberQ};
   return made;
 }
 
@@ -50,6 +51,7 @@ helixsieve::Significance MakeSignificance(const MotifSignificance& figures) {
   made.controls = figures.controls;
   made.ranges = figures.ranges;
   made.chosen = figures.chosen;
+  made.controlsKind = figures.controlsKind;
   return made;
 }
 
@@ -72,6 +74,8 @@ helixsieve::Motif MakeMotif(const ::Motif& motif) {
     if (refined != nullptr && k < refined->rows.size())
       made.rows.back().refined = MakeRefinedRow(refined->rows[k]);
   }
+  made.motifNumber = motif.motifNumber;
+  for (const MotifRow& row : motif.nonMembers) made.nonMembers.push_back(MakeRow(row));
   return made;
 }
 
@@ -123,5 +127,7 @@ std::string Findings::Table(std::size_t motif) const {
 const std::string& Findings::Summary() const { return _data->summary; }
 
 const std::vector<std::string>& Findings::Warnings() const { return _data->warnings; }
+
+bool Findings::TestsMembers() const { return _data->run.membersMode; }
 
 }  // namespace helixsieve

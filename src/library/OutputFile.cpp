@@ -48,4 +48,6 @@ const std::string& OutputFile::GetPath() const { return _file->writer->GetPath()
 
 std::string OutputFile::GetDescription() const { return _file->writer->GetDescription(); }
 
+bool OutputFile::HoldsMotifs() const { return _file->writer->HoldsContent(); }
+
 }  // namespace helixsieve

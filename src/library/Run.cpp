@@ -9,9 +9,11 @@
 
 #include "AlignmentManager.h"
 #include "AutoRun.h"
+#include "Background.h"
 #include "FindingsData.h"
 #include "MotifBuilder.h"
 #include "MotifRefiner.h"
+#include "MotifsRun.h"
 #include "Sequence.h"
 #include "Significance.h"
 #include "ViennaLib.h"
@@ -141,6 +143,10 @@ std::string CheckSettings(const Settings& settings) {
   if (settings.workers && (*settings.workers < 1 || *settings.workers > 1024))
     return "--cpu needs a whole number of worker threads from 1 to 1024, not '" +
            std::to_string(*settings.workers) + "'.";
+  if (settings.memberQ && !(*settings.memberQ > 0.0 && *settings.memberQ <= 1.0))
+    return "Option --member-q needs a number above 0 and at most 1.";
+  if (settings.motifs && (*settings.motifs < 1 || *settings.motifs > 50))
+    return "Option --motifs needs a whole number from 1 to 50.";
   return "";
 }
 
@@ -150,9 +156,15 @@ struct Run::State {
     if (!problem.empty()) throw Error(Error::Kind::Settings, problem);
   }
 
+  bool TestsMembers() const {
+    return settings.members || settings.memberQ || settings.motifs ||
+           !settings.backgroundFile.empty();
+  }
+
   // Made last: the turn is taken once the settings are known to be usable.
   void Load(const std::string& inputName,
             const std::vector<std::pair<std::string, std::string>>* sequences) {
+    input = inputName;
     turn = std::make_unique<Turn>();
     UseToolsFoldingModel();
     const MessageStream messages(settings.messages);
@@ -166,9 +178,12 @@ struct Run::State {
   }
 
   Settings settings;
+  std::string input;
   // Declared before the manager, so released after it.
   std::unique_ptr<Turn> turn;
   std::unique_ptr<AlignmentManager> manager;
+  bool checked = false;
+  std::unique_ptr<Background> background;  // --background, loaded by Check
 };
 
 Run::Run(std::unique_ptr<State> state) : _state(std::move(state)) {}
@@ -196,12 +211,38 @@ std::size_t Run::CountSequences() const {
   return static_cast<std::size_t>(_state->manager->CountSequences());
 }
 
-void Run::Check() const {
-  if (_state->settings.autoSearch && _state->manager->HasHandPickedInput())
+void Run::Check() {
+  if (_state->checked) return;
+  const Settings& settings = _state->settings;
+  AlignmentManager& manager = *_state->manager;
+  if (_state->TestsMembers()) {
+    if (manager.HasHandPickedInput())
+      throw Error(Error::Kind::Settings,
+                  "Options --members, --member-q, --motifs and --background search candidate "
+                  "regions of the sequences themselves: they cannot be used with hand-picked "
+                  "regions or stored profiles in the input.");
+    if (!settings.backgroundFile.empty()) {
+      if (settings.backgroundFile == "-" && _state->input == "-")
+        throw Error(Error::Kind::Settings,
+                    "Standard input cannot be both the input (-f -) and the background "
+                    "(--background -).");
+      std::vector<int> lengths;
+      for (int i = 0; i < manager.CountSequences(); ++i)
+        lengths.push_back(manager.GetSequenceAtIndex(i)->GetLength());
+      try {
+        _state->background =
+            std::make_unique<Background>(Background::Load(settings.backgroundFile, lengths));
+      } catch (const Background::Error& error) {
+        throw Error(Error::Kind::Background, error.what());
+      }
+    }
+  }
+  if (settings.autoSearch && manager.HasHandPickedInput())
     throw Error(Error::Kind::Settings,
                 "Option --auto searches candidate regions of every length range and of "
                 "shuffled sequences: it cannot be used with hand-picked regions or stored "
                 "profiles in the input.");
+  _state->checked = true;
 }
 
 Findings Run::Search() {
@@ -215,26 +256,48 @@ Findings Run::Search() {
     sequences.emplace_back(sequence->GetName(), sequence->GetLength());
   }
   RunFindings findings = MotifBuilder::DescribeRun(manager.GetSettings(), sequences, Version());
-  manager.SetFinalProfilesHandler([&findings](const std::vector<Profile*>& profiles, int search) {
-    for (::Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
-      findings.motifs.push_back(std::move(motif));
-  });
+  const bool members = _state->TestsMembers();
+  // With --members the motifs come from the member test instead.
+  if (!members)
+    manager.SetFinalProfilesHandler(
+        [&findings](const std::vector<Profile*>& profiles, int search) {
+          for (::Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
+            findings.motifs.push_back(std::move(motif));
+        });
   std::string summaries;
   Translated([&] {
+    const SearchSettings resolved = manager.GetSettings();
+    const bool lengthsGiven = settings.minLength || settings.maxLength;
     std::unique_ptr<AutoRun> autoRun;
     if (settings.autoSearch) {
-      const SearchSettings resolved = manager.GetSettings();
       autoRun = std::make_unique<AutoRun>(
           manager, findings,
-          ::Significance::GetLengthRanges(settings.hairpins,
-                                          settings.minLength || settings.maxLength,
-                                          resolved.minLength, resolved.maxLength),
+          ::Significance::GetLengthRanges(settings.hairpins, lengthsGiven, resolved.minLength,
+                                          resolved.maxLength),
           settings.controls, settings.shuffleSeed);
       autoRun->DescribeSettings();
     }
+    std::unique_ptr<MotifsRun> motifsRun;
+    if (members) {
+      MotifsRun::Settings test;
+      test.motifs = settings.motifs.value_or(test.motifs);
+      test.memberQ = settings.memberQ.value_or(test.memberQ);
+      test.seed = settings.shuffleSeed;
+      test.background = _state->background.get();
+      test.backgroundName = settings.backgroundFile;
+      test.autoMode = settings.autoSearch;
+      test.controls = settings.controls;
+      test.ranges = ::Significance::GetLengthRanges(settings.hairpins,
+                                                    lengthsGiven || !settings.autoSearch,
+                                                    resolved.minLength, resolved.maxLength);
+      motifsRun = std::make_unique<MotifsRun>(manager, findings, test);
+      motifsRun->DescribeSettings();
+    }
     for (int j = 1; j <= settings.iterations; ++j) {
       if (settings.iterations > 1) std::cout << "\nITERATION " << j << "\n";
-      if (autoRun)
+      if (motifsRun)
+        summaries += motifsRun->Run();
+      else if (autoRun)
         summaries += autoRun->Run();
       else
         manager.FindBestProfiles();

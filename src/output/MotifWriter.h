@@ -35,6 +35,9 @@ class MotifWriter {
   // What the file holds, for the message that tells it saved
   // ("<description> saved to file '<path>'.").
   virtual std::string GetDescription() const { return "Findings"; }
+  // False when the last Write put nothing of what the file is for into it
+  // (a Stockholm file without an alignment).
+  virtual bool HoldsContent() const { return true; }
 
   // `letters` of `row` as its input wrote them: T shown as U for a region of
   // a sequence written in U.

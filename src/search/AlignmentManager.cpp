@@ -340,8 +340,34 @@ class AlignmentManager::RegionsAhead {
 };
 
 Sequence::WindowTests AlignmentManager::MakeWindowTests() const {
-  return Sequence::WindowTests(_minLength, _maxLength, _energyThreshold, _hairpins,
+  return MakeWindowTests(_minLength, _maxLength);
+}
+
+Sequence::WindowTests AlignmentManager::MakeWindowTests(int minLength, int maxLength) const {
+  return Sequence::WindowTests(minLength, maxLength, _energyThreshold, _hairpins,
                                _maxInternalLoops);
+}
+
+void AlignmentManager::ApplyMask(Sequence* sequence,
+                                 std::vector<Sequence::StretchCandidates>& candidates) const {
+  const auto at = std::find(_searched.begin(), _searched.end(), sequence);
+  if (at == _searched.end()) return;
+  const std::size_t index = static_cast<std::size_t>(at - _searched.begin());
+  if (index >= _mask.size() || _mask[index].empty()) return;
+  for (Sequence::StretchCandidates& stretch : candidates) {
+    std::vector<Region*> kept;
+    for (Region* region : stretch.regions) {
+      bool overlaps = false;
+      for (const auto& range : _mask[index])
+        overlaps = overlaps || (region->GetStart() < range.second &&
+                                region->GetStart() + region->GetSize() > range.first);
+      if (overlaps)
+        delete region;
+      else
+        kept.push_back(region);
+    }
+    stretch.regions.swap(kept);
+  }
 }
 
 void AlignmentManager::PrepareWorkers() {
@@ -378,6 +404,8 @@ std::vector<std::vector<Sequence::StretchCandidates>> AlignmentManager::ProduceC
     for (auto& candidates : produced) Sequence::DiscardCandidates(candidates);
     throw;
   }
+  if (!_mask.empty())
+    for (std::size_t s = 0; s < sequences.size(); ++s) ApplyMask(sequences[s], produced[s]);
   return produced;
 }
 
@@ -444,6 +472,7 @@ void AlignmentManager::FindBestProfiles() {
 }
 
 void AlignmentManager::RunSearch() {
+  _searched = _sequences;
   if (_alignAll)
     PerformExhaustiveAlignment();
   else
@@ -544,6 +573,7 @@ void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& pro
   DisplayResults(profiles, seed);
   // The search's last report: what the output writers carry on.
   if (!_quiet && _finalProfiles) _finalProfiles(profiles, _searchCount);
+  if (_searchEnd) _searchEnd(profiles, _searched);
   // The list keeps its dangling entries; the caller discards it.
   std::for_each(profiles.begin(), profiles.end(), DeleteProfile());
   ViennaLib::GetSharedInstance()->FreeArrays();
@@ -657,6 +687,7 @@ void AlignmentManager::PerformAlignment() {
         if (_verbose) UpdateProgress(total, progress);
       }
     }
+    if (_skipsAllowed) OfferSkips(best, scores, candidates);
     if (_verbose) std::cout << "\nSelecting profiles... ";
     KeepBestExtensions(candidates, best);
     if (best.empty()) {
@@ -829,6 +860,7 @@ bool RanksAbove(Profile* first, Profile* second) {
 struct AlignmentManager::BuiltEntry {
   BuiltEntry(Profile* built) : profile(built) {}
   float Score() const { return profile->GetScore(false); }
+  unsigned Regions() const { return profile->CountRegions(); }
   Profile* Parent() const { return profile->GetParent(); }
   Profile* Build() const { return profile; }
   void Discard() const { delete profile; }
@@ -838,6 +870,9 @@ struct AlignmentManager::BuiltEntry {
 struct AlignmentManager::ExtensionEntry {
   ExtensionEntry(const Extension& candidate) : extension(candidate) {}
   float Score() const { return extension.score; }
+  unsigned Regions() const {
+    return extension.parent->CountRegions() + (extension.region != nullptr ? 1u : 0u);
+  }
   Profile* Parent() const { return extension.parent; }
   Profile* Build() const {
     return extension.built != nullptr ? extension.built
@@ -935,6 +970,21 @@ AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Reg
   return {parent, region, nullptr, scores[taken++]};
 }
 
+void AlignmentManager::OfferSkips(const std::vector<Profile*>& best,
+                                  const std::vector<std::vector<float>>& scores,
+                                  std::vector<Extension>& candidates) const {
+  for (std::size_t p = 0; p < best.size(); ++p) {
+    Profile* parent = best[p];
+    if (parent->GetLength() == 0) continue;
+    const float regions = static_cast<float>(parent->CountRegions());
+    const float total = parent->GetScore(false) * regions;
+    bool fits = false;
+    for (float score : scores[p]) fits = fits || !(score * (regions + 1.0f) < total);
+    // The sequence adds nothing to this profile: it may go on without it.
+    if (!fits) candidates.push_back({parent, nullptr, new Profile(*parent), parent->GetScore(false)});
+  }
+}
+
 unsigned AlignmentManager::KeptCount(const std::vector<Profile*>& best) const {
   // The bound is the children cap, compared unsigned: a full first list keeps
   // its size and a smaller one grows up to the cap.
@@ -946,8 +996,14 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
                                                    unsigned keptCount) const {
   // Not stable, no tie-break: candidates of equal score may come out in any
   // order (the same one for the same candidates).
-  std::sort(entries.begin(), entries.end(), [](const Entry& first, const Entry& second) {
-    return ScoreRanksAbove(first.Score(), second.Score());
+  // With skips, profiles of different sizes compete: ranked by their total
+  // information, the score summed over the regions.
+  const bool byTotal = _skipsAllowed;
+  const auto key = [byTotal](const Entry& entry) {
+    return byTotal ? entry.Score() * static_cast<float>(entry.Regions()) : entry.Score();
+  };
+  std::sort(entries.begin(), entries.end(), [&key](const Entry& first, const Entry& second) {
+    return ScoreRanksAbove(key(first), key(second));
   });
   std::vector<const Entry*> keptEntries;
   std::size_t next = 0;

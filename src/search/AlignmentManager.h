@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SearchSettings.h"
@@ -102,6 +103,28 @@ class AlignmentManager {
   // empty: no report is written and none is announced.
   void SetResultsFileName(const std::string& fileName) { _resultsFileName = fileName; }
   const std::string& GetResultsFileName() const { return _resultsFileName; }
+
+  // --- Motifs carried by some of the sequences (--members, --motifs) ---
+  // With skips allowed, a profile of the progressive search may leave out a
+  // sequence where none of its regions fits: where every extension would
+  // lower the profile's total information (score times regions), the
+  // profile is also carried on without that sequence, and profiles are
+  // ranked by that total. Off (the default) the search is as it always was.
+  void SetSkipsAllowed(bool allowed) { _skipsAllowed = allowed; }
+  // Letters taken out of the searches: per sequence in input order, 0-based
+  // half-open ranges; a candidate window overlapping one is dropped when
+  // produced. Empty: nothing masked.
+  using Mask = std::vector<std::vector<std::pair<int, int>>>;
+  void SetMask(Mask mask) { _mask = std::move(mask); }
+  // Called at the end of every search that reached it, control searches
+  // included, with its final best profiles (best first) and the searched
+  // sequences in input order, while their candidates still exist.
+  using SearchEndHandler = std::function<void(const std::vector<Profile*>& profiles,
+                                              const std::vector<Sequence*>& sequences)>;
+  void SetSearchEndHandler(SearchEndHandler handler) { _searchEnd = std::move(handler); }
+  WorkerPool& GetWorkerPool() const { return *_pool; }
+  // The candidate tests of the run for windows of minLength..maxLength.
+  Sequence::WindowTests MakeWindowTests(int minLength, int maxLength) const;
   // Worker threads of the searches and of candidate production (1, the
   // default, starts none). Every output is the same for every count.
   void SetWorkerCount(int workers);
@@ -143,6 +166,11 @@ class AlignmentManager {
                           std::size_t& taken);
   // KeepBestProfiles for extensions: same selection, same result.
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
+  // With skips allowed: for every best profile that no region of the
+  // sequence fits (scores: the workers' extension scores, one list per
+  // profile), a copy of it carried on without the sequence.
+  void OfferSkips(const std::vector<Profile*>& best, const std::vector<std::vector<float>>& scores,
+                  std::vector<Extension>& candidates) const;
 
   // Appends the report of `profiles` to results_<pid>.hxs (or standard
   // output when the file cannot be opened); see ResultsFileWriter.
@@ -249,6 +277,16 @@ class AlignmentManager {
   // The best score of the last search that reached its end.
   std::optional<double> _bestScore;
   std::unique_ptr<WorkerPool> _pool;
+
+  // Motifs of some sequences (see SetSkipsAllowed).
+  bool _skipsAllowed = false;
+  Mask _mask;
+  SearchEndHandler _searchEnd;
+  // The searched sequences in input order, for the handler and the mask.
+  std::vector<Sequence*> _searched;
+  // Drops the candidates that overlap the mask of their sequence.
+  void ApplyMask(Sequence* sequence,
+                 std::vector<Sequence::StretchCandidates>& candidates) const;
 };
 
 #endif

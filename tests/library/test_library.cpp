@@ -89,6 +89,23 @@ TEST(Library, SearchEqualsTheCommandLine) {
          s.iterations = 2;
          s.refine = true;
        })},
+      {"members of two motifs",
+       {"--motifs", "2", "--member-q", "0.2", "-l", "22", "-L", "34"},
+       With([](helixsieve::Settings& s) {
+         s.motifs = 2;
+         s.memberQ = 0.2;
+         s.minLength = 22;
+         s.maxLength = 34;
+       })},
+      {"members with --auto (no motif significant)",
+       {"--members", "--auto", "--controls", "2", "-l", "22", "-L", "34"},
+       With([](helixsieve::Settings& s) {
+         s.members = true;
+         s.autoSearch = true;
+         s.controls = 2;
+         s.minLength = 22;
+         s.maxLength = 34;
+       })},
       {"--auto on the ladder, verbose, random order",
        {"--auto", "--controls", "2", "-v", "-r", "7", "--cpu", "3"},
        With([](helixsieve::Settings& s) {
@@ -123,16 +140,34 @@ TEST(Library, SearchEqualsTheCommandLine) {
     EXPECT_EQ(findings.Table(), ReadFile(dir.Path() / "t.tsv"));
     EXPECT_EQ(findings.Page(), ReadFile(dir.Path() / "p.html"));
     EXPECT_EQ(ReadFile(own.Path() / "results.hxs"), ResultsFileOf(dir));
-    const std::string saved = "Stockholm alignments saved to file 'm.sto'.\n"
-                              "Table saved to file 't.tsv'.\n"
-                              "HTML page saved to file 'p.html'.\n";
+    const std::string saved =
+        findings.TestsMembers() && findings.Motifs().empty()
+            ? "No motif to save: file 'm.sto' written without one.\n"
+              "Table saved to file 't.tsv'.\nHTML page saved to file 'p.html'.\n"
+            : "Stockholm alignments saved to file 'm.sto'.\n"
+              "Table saved to file 't.tsv'.\nHTML page saved to file 'p.html'.\n";
     std::string said = messages.str();
     for (std::size_t at = said.find(settings.resultsFile); at != std::string::npos;
          at = said.find(settings.resultsFile))
       said.replace(at, settings.resultsFile.size(), "R");
     EXPECT_EQ(said + saved + findings.Summary(), WithResultsFile(program.out, "R"));
+    if (findings.TestsMembers() && c.settings.autoSearch) {
+      EXPECT_NE(findings.Summary().find("No significant motif."), std::string::npos);
+      continue;
+    }
     ASSERT_FALSE(findings.Motifs().empty());
-    EXPECT_EQ(findings.Motifs()[0].rows.size(), sequences.size());
+    const helixsieve::Motif& best = findings.Motifs()[0];
+    if (findings.TestsMembers()) {
+      EXPECT_EQ(best.motifNumber, 1);
+      EXPECT_EQ(best.rows.size() + best.nonMembers.size(), sequences.size());
+      for (const helixsieve::Row& row : best.rows) {
+        ASSERT_TRUE(row.membership.has_value());
+        EXPECT_TRUE(row.membership->member);
+        EXPECT_LE(row.membership->q, 0.2);
+      }
+    } else {
+      EXPECT_EQ(best.rows.size(), sequences.size());
+    }
   }
 }
 
@@ -194,6 +229,11 @@ TEST(Library, RefusesWhatTheCommandLineRefuses) {
        With([](helixsieve::Settings& s) { s.stockholmTop = 1000001; })},
       {"--cpu 0", {"--cpu", "0"}, With([](helixsieve::Settings& s) { s.workers = 0; })},
       {"--cpu 1025", {"--cpu", "1025"}, With([](helixsieve::Settings& s) { s.workers = 1025; })},
+      {"--member-q 0", {"--member-q", "0"}, With([](helixsieve::Settings& s) { s.memberQ = 0; })},
+      {"--member-q 1.5",
+       {"--member-q", "1.5"},
+       With([](helixsieve::Settings& s) { s.memberQ = 1.5; })},
+      {"--motifs 51", {"--motifs", "51"}, With([](helixsieve::Settings& s) { s.motifs = 51; })},
   };
   ScratchDir dir;
   const std::string input = dir.Write("in.fa", FastaText(PlantedSequences(33, 3, 120)));
@@ -218,17 +258,26 @@ TEST(Library, RefusesWhatTheCommandLineRefuses) {
       "picked.fa", ">a\nGGGGAAAACCCCAAAAAAAAAAAA\n>b\nGGGGAAAACCCCAAAAAAAAAAA\n!a\nGGGGAAAACCCC\n((((....))))\n");
   helixsieve::Settings automatic;
   automatic.autoSearch = true;
+  helixsieve::Settings withMembers;
+  withMembers.members = true;
+  helixsieve::Settings emptyBackground;
+  emptyBackground.backgroundFile = dir.Write("empty.fa", "");
   const std::string unrecognised = dir.Write("junk.fa", "junk\n>a\nACGU\n");
   const std::vector<std::tuple<std::string, helixsieve::Settings, helixsieve::Error::Kind>>
       inputs = {
           {dir / "missing.fa", {}, helixsieve::Error::Kind::Input},
           {unrecognised, {}, helixsieve::Error::Kind::Input},
           {handPicked, automatic, helixsieve::Error::Kind::Settings},
+          {handPicked, withMembers, helixsieve::Error::Kind::Settings},
+          {input, emptyBackground, helixsieve::Error::Kind::Background},
       };
   for (const auto& [path, settings, kind] : inputs) {
     SCOPED_TRACE(path);
     std::vector<std::string> arguments = {"-f", path};
     if (settings.autoSearch) arguments.push_back("--auto");
+    if (settings.members) arguments.push_back("--members");
+    if (!settings.backgroundFile.empty())
+      arguments.insert(arguments.end(), {"--background", settings.backgroundFile});
     const RunResult program = RunProgram(dir, arguments);
     ASSERT_EQ(program.status, 1);
     try {
