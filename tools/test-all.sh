@@ -108,13 +108,14 @@ rm -rf "$venv"
 
 # ThreadSanitizer build of what runs in several threads: the searches and
 # candidate production through the program (at every --cpu count), the
-# worker pool, the batch scoring and the stretched window fold. A report
+# worker pool, the batch scoring, the stretched window fold, runs searching
+# at once in one process and the control searches of --auto. A report
 # fails the run (the search tests also require an empty error stream).
 tsan_dir=build-test-tsan
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELIXSIEVE_THREAD_SANITIZE=ON -DHELIXSIEVE_BENCH=OFF
 cmake --build "$tsan_dir" -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan_dir" --output-on-failure \
-  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|Members\.SameOutputsForOneAndFourThreads|LibraryThreads)'
+  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|Members\.SameOutputsForOneAndFourThreads|ReentrantSearch|FoldContext|AutoSearchTest|AutoFrontTest|LibraryThreads)'
 
 # The conda recipe (packaging/conda) built and tested by conda-build from
 # this tree, where conda-build is installed; reported skipped elsewhere.

@@ -226,9 +226,9 @@ class Findings {
   std::shared_ptr<const Data> _data;
 };
 
-// A run: its input loaded and its settings checked, ready to search.
-// While a run is alive no other run of the process works: one waits for
-// the other (a second run in the same thread is an error).
+// A run: its input loaded and its settings checked, ready to search. A
+// run holds everything it works with: several runs may search at once,
+// each in its own thread, and each gives what it gives alone.
 class Run {
  public:
   // Sequences from memory; `inputName` names the input in the outputs.

@@ -120,9 +120,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     if (is("--cpu")) {
       long workers = 0;
       const char* value = hasValue() ? takeValue() : nullptr;
-      if (value == nullptr || !GetBoundedValue(value, 1, 1024, &workers))
-        SetError(std::string("--cpu needs a whole number of worker threads from 1 to 1024") +
-                 (value == nullptr ? "." : std::string(", not '") + value + "'."));
+      if (value == nullptr || !GetBoundedValue(value, 1, SearchSettings::kMaxWorkers, &workers))
+        SetError(SearchSettings::WorkersProblem(value));
       else
         _workers = static_cast<int>(workers);
     }
@@ -158,6 +157,28 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     _minLength = SearchSettings::DerivedLength(10, _hairpins);
     _maxLength = SearchSettings::DerivedLength(20, _hairpins);
   }
+}
+
+SearchSettings CommandLine::GetSettings() const {
+  SearchSettings settings;
+  settings.inputFileName = _inputFileName;
+  settings.parametersFileName = _parametersFileName;
+  settings.maxProfiles = _maxProfiles;
+  settings.alignAll = _alignAll;
+  settings.profileSize = _profileSize;
+  settings.maxChildren = _maxChildren;
+  settings.minLength = _minLength;
+  settings.maxLength = _maxLength;
+  settings.maxLengthDifference = _maxLengthDifference;
+  settings.energyThreshold = _energyThreshold;
+  settings.hairpins = _hairpins;
+  settings.maxInternalLoops = _maxInternalLoops;
+  settings.optimalOnly = _optimalOnly;
+  settings.randomOrder = _randomOrder;
+  settings.seed = _seed;
+  settings.verbose = _verbose;
+  settings.workers = _workers;
+  return settings;
 }
 
 void CommandLine::PrintHelp() {

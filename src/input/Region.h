@@ -9,6 +9,7 @@
 #include <string>
 
 class Sequence;
+class ViennaLib;
 
 class Region {
  public:
@@ -47,7 +48,9 @@ class Region {
   // none (an empty `letters` included).
   static int LocateLetters(const std::string& sequenceLetters, const std::string& letters);
 
-  // True when the structure is the minimum free energy fold of the letters.
+  // True when the structure is the minimum free energy fold of the letters
+  // by `engine` (by default the shared engine).
+  bool HasOptimalStructure(const ViennaLib& engine) const;
   bool HasOptimalStructure() const;
 
   void LowercaseUnpairedLetters();

@@ -14,16 +14,25 @@
 
 #include "LineReader.h"
 
+class Alphabet;
 class Region;
+class ViennaLib;
 
 class Sequence {
  public:
-  // Reads one sequence entry, positioned right after its '>'.
-  explicit Sequence(std::istream& stream);
-  Sequence(const std::string& name, const std::string& letters);
+  // Reads one sequence entry, positioned right after its '>', its letters
+  // counted into the background of the run's `alphabet`.
+  Sequence(std::istream& stream, Alphabet& alphabet);
+  Sequence(const std::string& name, const std::string& letters, Alphabet& alphabet);
   // A control sequence (shuffled input letters, for --auto): read as an
   // input sequence, but not counted into the alphabet's background, which
   // stays the input's.
+  static Sequence* CreateControl(const std::string& name, const std::string& letters,
+                                 const Alphabet& alphabet);
+  // The same with the shared alphabet (Alphabet::GetSharedInstance), for
+  // callers that hold no run.
+  explicit Sequence(std::istream& stream);
+  Sequence(const std::string& name, const std::string& letters);
   static Sequence* CreateControl(const std::string& name, const std::string& letters);
   virtual ~Sequence();
   Sequence(const Sequence&) = delete;
@@ -32,6 +41,8 @@ class Sequence {
   // Upper case, U to T, letters counted into the alphabet's background.
   void Initialize();
 
+  // The alphabet the sequence's letters and regions are read with.
+  const Alphabet& GetAlphabet() const { return *_alphabet; }
   const std::string& GetName() const;
   const std::string& GetLetters() const;
   // True when the input wrote the sequence in U (RNA, no T): the outputs of
@@ -64,7 +75,9 @@ class Sequence {
   bool IsValidInput(std::istream& stream) const;
   // Reads the regions of one region block, keeping those with an energy
   // below `energyThreshold` (and, when `optimalOnly`, whose structure is the
-  // fold of their letters).
+  // fold of their letters by `engine`; by default the shared engine).
+  void AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly,
+                  const ViennaLib& engine);
   void AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly);
 
   // Candidate production: folds every window of length minLength..maxLength
@@ -92,8 +105,11 @@ class Sequence {
   };
   int CountStretches(const WindowTests& tests) const;
   // Reads the letters only: several threads may produce different stretches
-  // of the same sequence at once. The regions belong to the caller until
+  // of the same sequence at once, each folding with an engine of its own
+  // (or all with the shared one). The regions belong to the caller until
   // adopted.
+  StretchCandidates ProduceStretchCandidates(int stretch, const WindowTests& tests,
+                                             const ViennaLib& engine);
   StretchCandidates ProduceStretchCandidates(int stretch, const WindowTests& tests);
   // Takes the candidates of every stretch (in stretch order) as its regions,
   // in the order of one production of the whole sequence: by length, then
@@ -114,8 +130,12 @@ class Sequence {
                      const WindowTests& tests, StretchCandidates& into);
 
   struct ControlTag {};
-  Sequence(const std::string& name, const std::string& letters, ControlTag);
+  Sequence(const std::string& name, const std::string& letters, const Alphabet& alphabet,
+           ControlTag);
 
+  const Alphabet* _alphabet;
+  // Where Initialize counts the letters; null for a control sequence.
+  Alphabet* _background;
   std::string _name;
   std::string _letters;
   std::vector<Region*> _regions;

@@ -1,8 +1,7 @@
 // A library run: the settings checked and resolved as the command line
 // resolves its options, the input loaded by the run object, every search
 // the settings ask for, and the findings built from their profiles.
-#include <iostream>
-#include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,56 +22,6 @@ namespace helixsieve {
 
 namespace {
 
-// The search still keeps its alphabet and the engine's work arrays once per
-// process: runs take turns. A run that is alive holds its turn, so a second
-// one in the same thread could never start.
-std::mutex runTurn;
-thread_local bool threadHasTurn = false;
-
-class Turn {
- public:
-  Turn() {
-    if (threadHasTurn)
-      throw std::logic_error("helixsieve: a run is already alive in this thread");
-    _lock = std::unique_lock<std::mutex>(runTurn);
-    threadHasTurn = true;
-  }
-  ~Turn() { threadHasTurn = false; }
-  Turn(const Turn&) = delete;
-  Turn& operator=(const Turn&) = delete;
-
- private:
-  std::unique_lock<std::mutex> _lock;
-};
-
-// The search says what it does on standard output: while a run works, that
-// goes to the run's message stream, or nowhere.
-class MessageStream {
- public:
-  explicit MessageStream(std::ostream* messages)
-      : _redirected(messages != &std::cout),
-        _saved(_redirected ? std::cout.rdbuf(messages != nullptr ? messages->rdbuf() : nullptr)
-                           : nullptr) {}
-  ~MessageStream() {
-    // Restoring the buffer also clears the failure state that writes to no
-    // buffer left.
-    if (_redirected) std::cout.rdbuf(_saved);
-  }
-  MessageStream(const MessageStream&) = delete;
-  MessageStream& operator=(const MessageStream&) = delete;
-
- private:
-  bool _redirected;
-  std::streambuf* _saved;
-};
-
-// The engine's rule for every fold of the tool, no isolated base pairs, set
-// once for the process before anything folds or describes the model.
-void UseToolsFoldingModel() {
-  static std::once_flag set;
-  std::call_once(set, [] { ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true); });
-}
-
 // The run object's errors as the library's.
 template <typename Work>
 auto Translated(Work work) -> decltype(work()) {
@@ -87,6 +36,9 @@ auto Translated(Work work) -> decltype(work()) {
 
 SearchSettings ResolveSettings(const Settings& settings, const std::string& inputName) {
   SearchSettings resolved;
+  resolved.workers = settings.workers.value_or(WorkerPool::CountUsableProcessors());
+  resolved.resultsFileName = settings.resultsFile;
+  resolved.writeResults = !settings.resultsFile.empty();
   resolved.inputFileName = inputName;
   resolved.parametersFileName = settings.parametersFile;
   resolved.maxProfiles = settings.maxProfiles;
@@ -128,10 +80,7 @@ void CheckSequences(const std::vector<Sequence>& sequences) {
 
 std::string Version() { return HELIXSIEVE_VERSION; }
 
-std::string FoldingModel() {
-  UseToolsFoldingModel();
-  return ViennaLib::GetSharedInstance()->DescribeModel();
-}
+std::string FoldingModel() { return ViennaLib(SearchSettings().noLonelyPairs).DescribeModel(); }
 
 Error::Error(Kind kind, const std::string& message) : std::runtime_error(message), _kind(kind) {}
 
@@ -140,9 +89,8 @@ std::string CheckSettings(const Settings& settings) {
     return "Option --stockholm-top needs a whole number from 1 to 1000000.";
   if (settings.controls < 1 || settings.controls > 10000)
     return "Option --controls needs a whole number from 1 to 10000.";
-  if (settings.workers && (*settings.workers < 1 || *settings.workers > 1024))
-    return "--cpu needs a whole number of worker threads from 1 to 1024, not '" +
-           std::to_string(*settings.workers) + "'.";
+  if (settings.workers && (*settings.workers < 1 || *settings.workers > SearchSettings::kMaxWorkers))
+    return SearchSettings::WorkersProblem(std::to_string(*settings.workers).c_str());
   if (settings.memberQ && !(*settings.memberQ > 0.0 && *settings.memberQ <= 1.0))
     return "Option --member-q needs a number above 0 and at most 1.";
   if (settings.motifs && (*settings.motifs < 1 || *settings.motifs > 50))
@@ -161,26 +109,24 @@ struct Run::State {
            !settings.backgroundFile.empty();
   }
 
-  // Made last: the turn is taken once the settings are known to be usable.
   void Load(const std::string& inputName,
-            const std::vector<std::pair<std::string, std::string>>* sequences) {
+            const std::vector<AlignmentManager::SequenceText>* sequences) {
     input = inputName;
-    turn = std::make_unique<Turn>();
-    UseToolsFoldingModel();
-    const MessageStream messages(settings.messages);
+    std::ostream& out = settings.messages != nullptr ? *settings.messages : nowhere;
     const SearchSettings resolved = ResolveSettings(settings, inputName);
     Translated([&] {
-      manager = sequences == nullptr ? std::make_unique<AlignmentManager>(resolved)
-                                     : std::make_unique<AlignmentManager>(resolved, *sequences);
+      manager = sequences == nullptr
+                    ? std::make_unique<AlignmentManager>(resolved, out)
+                    : std::make_unique<AlignmentManager>(resolved, *sequences, out);
     });
-    manager->SetResultsFileName(settings.resultsFile);
-    manager->SetWorkerCount(settings.workers.value_or(WorkerPool::CountUsableProcessors()));
   }
 
   Settings settings;
   std::string input;
-  // Declared before the manager, so released after it.
-  std::unique_ptr<Turn> turn;
+  // Where the messages go without a message stream: a stream with no
+  // buffer takes every write and keeps nothing. Declared before the run,
+  // which writes to it until it is released.
+  std::ostream nowhere{nullptr};
   std::unique_ptr<AlignmentManager> manager;
   bool checked = false;
   std::unique_ptr<Background> background;  // --background, loaded by Check
@@ -192,9 +138,9 @@ Run::Run(const std::vector<Sequence>& sequences, const Settings& settings,
          const std::string& inputName)
     : _state(std::make_unique<State>(settings)) {
   CheckSequences(sequences);
-  std::vector<std::pair<std::string, std::string>> given;
+  std::vector<AlignmentManager::SequenceText> given;
   given.reserve(sequences.size());
-  for (const Sequence& sequence : sequences) given.emplace_back(sequence.name, sequence.letters);
+  for (const Sequence& sequence : sequences) given.push_back({sequence.name, sequence.letters});
   _state->Load(inputName, &given);
 }
 
@@ -249,7 +195,6 @@ Findings Run::Search() {
   Check();
   const Settings& settings = _state->settings;
   AlignmentManager& manager = *_state->manager;
-  const MessageStream messages(settings.messages);
   std::vector<std::pair<std::string, int>> sequences;
   for (int i = 0; i < manager.CountSequences(); ++i) {
     const ::Sequence* sequence = manager.GetSequenceAtIndex(i);
@@ -294,7 +239,7 @@ Findings Run::Search() {
       motifsRun->DescribeSettings();
     }
     for (int j = 1; j <= settings.iterations; ++j) {
-      if (settings.iterations > 1) std::cout << "\nITERATION " << j << "\n";
+      if (settings.iterations > 1) manager.GetMessageStream() << "\nITERATION " << j << "\n";
       if (motifsRun)
         summaries += motifsRun->Run();
       else if (autoRun)
@@ -312,12 +257,10 @@ Findings Run::Search() {
 }
 
 void Run::ExportRegions(const std::string& path) {
-  const MessageStream messages(_state->settings.messages);
   Translated([&] { _state->manager->SaveRegions(path); });
 }
 
 void Run::ListRegions() {
-  const MessageStream messages(_state->settings.messages);
   Translated([&] { _state->manager->DisplayRegions(); });
 }
 

@@ -84,7 +84,7 @@ struct Frame {
 // (0-based); a warning of the engine's is kept, naming the region.
 float Energy(const Frame& frame, int first, const std::string& structure) {
   std::string warnings;
-  const float energy = ViennaLib::GetSharedInstance()->CalcEnergy(
+  const float energy = ViennaLib::CalcEnergy(
       frame.sequence.substr(first, structure.size()), structure, &warnings);
   if (!warnings.empty() && frame.warnings != nullptr) {
     const std::string region = "Refinement (--refine), sequence '" + frame.name + "', letters " +

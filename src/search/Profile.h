@@ -22,17 +22,25 @@ class Sequence;
 
 class Profile {
  public:
-  Profile();
-  Profile(const Region* first, const Region* second);
+  // A profile scores and prints with the run's alphabet, given where the run
+  // makes its first profiles; an extension takes its parent's. Without one,
+  // the shared alphabet (Alphabet::GetSharedInstance) at construction.
+  explicit Profile(const Alphabet& alphabet);
+  Profile(const Region* first, const Region* second, const Alphabet& alphabet);
   // The parent is not modified; it is recorded so that the selection can
-  // count the children it passes on.
+  // count the children it passes on. A parent without columns is reported
+  // on `messages` (by default standard output).
+  Profile(const Profile& parent, Region* region, std::ostream& messages);
   Profile(const Profile& parent, Region* region);
   // Reads one stored profile entry, positioned right after its '#'; reports
-  // problems on standard output and keeps what it read.
+  // problems on `messages` and keeps what it read.
+  Profile(std::istream& stream, const Alphabet& alphabet, std::ostream& messages);
+  Profile();
+  Profile(const Region* first, const Region* second);
   explicit Profile(std::istream& stream);
   virtual ~Profile();
-  // A copy shares the regions and the parent (neither is owned) and holds its
-  // own strings, matrix, score and child count.
+  // A copy shares the regions, the parent (neither is owned) and the
+  // alphabet, and holds its own strings, matrix, score and child count.
   Profile(const Profile&) = default;
   Profile& operator=(const Profile&) = delete;
 
@@ -71,9 +79,7 @@ class Profile {
   bool IsPermutation(const Profile& other) const;
   bool CanAlign(const Region& region, int tolerance) const;
 
-  // The run's alphabet, set where the run creates it, so that profiles that
-  // workers build at once find it in place and only read it.
-  static void UseAlphabet(Alphabet* alphabet) { _alphabet = alphabet; }
+  const Alphabet& GetAlphabet() const { return *_alphabet; }
 
   // Scoring.
   float GetScore(bool recalculate);
@@ -131,8 +137,7 @@ class Profile {
   // `gapDifference` when it is not null.
   void WriteTable(std::ostream& out, float* gapDifference) const;
 
-  static Alphabet* _alphabet;
-
+  const Alphabet* _alphabet;
   std::vector<const Region*> _regions;
   std::vector<std::string> _alignedStrings;
   std::int32_t _lostRegions;

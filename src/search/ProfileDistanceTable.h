@@ -58,7 +58,9 @@ class ProfileDistanceTable : public DistanceTable {
   class LaneTables {
    public:
     // True when Fill can take `region`: every letter is one of the first
-    // eight alphabet symbols (the only ones the loader keeps in regions).
+    // eight symbols of `alphabet` (by default the shared one), the only ones
+    // the loader keeps in regions.
+    static bool CanFill(const Region& region, const Alphabet& alphabet);
     static bool CanFill(const Region& region);
     // Takes the column costs of `profile`, which has columns and whose
     // GetColumnCosts() must already have been computed when several threads
@@ -77,6 +79,7 @@ class ProfileDistanceTable : public DistanceTable {
     }
 
    private:
+    const Alphabet* _alphabet = nullptr;  // the prepared profile's
     int _lanes = 0;
     int _columns = 0;
     int _stride = 0;

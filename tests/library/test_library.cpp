@@ -1,8 +1,8 @@
 // The public header as a program uses it: a run from memory gives the
 // command line's findings and files byte for byte, refuses what the command
 // line refuses with its messages, keeps quiet unless given a message
-// stream, and can be called again and again (and from several threads)
-// without leaking or mixing runs.
+// stream, and can be called again and again (and from several threads at
+// once) without leaking or mixing runs.
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -381,8 +381,8 @@ TEST(Library, ThousandSmallSearchesGiveOneResult) {
     ASSERT_EQ(helixsieve::FindMotifs(sequences, settings).Table(), first) << "call " << call;
 }
 
-// Runs in several threads take turns and each gives what it gives alone; a
-// second run in the thread of a live one is a programming error.
+// Runs searching at once in several threads, and two runs alive in one
+// thread, each give what they give alone.
 TEST(LibraryThreads, RunsInThreadsGiveWhatEachGivesAlone) {
   const std::vector<std::vector<helixsieve::Sequence>> inputs = {
       PlantedSequences(35, 5, 150), PlantedSequences(36, 4, 170), PlantedSequences(37, 6, 130)};
@@ -401,7 +401,8 @@ TEST(LibraryThreads, RunsInThreadsGiveWhatEachGivesAlone) {
   EXPECT_EQ(together, alone);
 
   helixsieve::Run first(inputs[0], settings);
-  EXPECT_THROW(helixsieve::Run(inputs[1], settings), std::logic_error);
+  helixsieve::Run second(inputs[1], settings);
+  EXPECT_EQ(second.Search().Stockholm(), alone[1]);
   EXPECT_EQ(first.Search().Stockholm(), alone[0]);
 }
 
