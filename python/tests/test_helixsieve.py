@@ -176,3 +176,19 @@ def test_interpreter_runs_during_a_search():
     # Holding the lock, the search would stop this loop for its whole length.
     assert longest_gap < duration / 2
     assert joined_tables(found[0]) == joined_tables(alone)
+
+
+def test_searches_in_threads_give_what_each_gives_alone():
+    inputs = [planted(45 + k, 5, 150) for k in range(3)]
+    alone = [helixsieve.find_motifs(sequences, cpu=2).to_stockholm() for sequences in inputs]
+    together = [None] * len(inputs)
+
+    def search(k):
+        together[k] = helixsieve.find_motifs(inputs[k], cpu=2).to_stockholm()
+
+    threads = [threading.Thread(target=search, args=(k,)) for k in range(len(inputs))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert together == alone
