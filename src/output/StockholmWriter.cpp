@@ -86,6 +86,13 @@ std::vector<std::string> SignificanceNotes(const MotifSignificance& figures) {
 StockholmWriter::StockholmWriter(const std::string& path, int perSearch)
     : MotifWriter(path), _perSearch(perSearch) {}
 
+StockholmWriter::StockholmWriter(InMemory, int perSearch)
+    : MotifWriter(InMemory{}), _perSearch(perSearch) {}
+
+std::string StockholmWriter::Text(const RunFindings& findings, int perSearch) {
+  return StockholmWriter(InMemory{}, perSearch).Render(findings);
+}
+
 std::vector<std::string> StockholmWriter::RowNames(const std::vector<MotifRow>& rows) {
   std::vector<std::string> names;
   std::set<std::string> taken;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
@@ -189,12 +189,13 @@ std::string MotifsRun::Run() const {
                   _manager.GetAlphabet());
   _manager.SetSkipsAllowed(true);
   const int rangeCount = static_cast<int>(_settings.ranges.size());
+  std::ostream& messages = _manager.GetMessageStream();
   std::vector<std::vector<Step>> chains;
   std::vector<std::vector<RangeSignificance>> figures;
   for (int r = 0; r < rangeCount; ++r) {
     const LengthRange& range = _settings.ranges[r];
     if (rangeCount > 1)
-      std::cout << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
+      messages << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
                 << "-" << range.maxLength << "\n\n" << std::flush;
     forms.Produce(_manager.MakeWindowTests(range.minLength, range.maxLength), _manager);
     chains.push_back(Chain(range, nullptr, forms, _settings.motifs));
@@ -203,7 +204,7 @@ std::string MotifsRun::Run() const {
     const std::vector<Step>& input = chains.back();
     std::vector<std::vector<std::optional<double>>> control(input.size());
     if (!input.empty()) {
-      std::cout << "Control searches (" << _settings.controls << " sets, up to " << input.size()
+      messages << "Control searches (" << _settings.controls << " sets, up to " << input.size()
                 << " motif" << (input.size() == 1 ? "" : "s") << " each): " << std::flush;
       for (int c = 0; c < _settings.controls; ++c) {
         const std::vector<std::string> set =
@@ -213,9 +214,9 @@ std::string MotifsRun::Run() const {
         for (std::size_t k = 0; k < input.size(); ++k)
           control[k].push_back(k < steps.size() ? std::optional<double>(steps[k].score)
                                                 : std::nullopt);
-        std::cout << ((c + 1) % 10 == 0 ? '|' : '.') << std::flush;
+        messages << ((c + 1) % 10 == 0 ? '|' : '.') << std::flush;
       }
-      std::cout << " done\n";
+      messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k)
       figures.back().push_back(
@@ -272,10 +273,11 @@ std::string MotifsRun::Run() const {
                  std::to_string(motif.rows.size()) + " of " +
                  std::to_string(motif.rows.size() + motif.nonMembers.size()) + " sequences.\n";
   }
-  const std::string fileName = ResultsFileWriter::GetFileName();
-  if (ResultsFileWriter::AppendText(summary))
-    std::cout << "\nMotif summary has been saved to file '" << fileName << "'.\n";
+  if (!_manager.WritesResults()) return summary;
+  const std::string fileName = _manager.GetResultsFileName();
+  if (ResultsFileWriter::AppendText(summary, fileName))
+    messages << "\nMotif summary has been saved to file '" << fileName << "'.\n";
   else
-    std::cout << "\nMotif summary could not be saved to file '" << fileName << "'.\n";
+    messages << "\nMotif summary could not be saved to file '" << fileName << "'.\n";
   return summary;
 }
