@@ -105,6 +105,13 @@ class AlignmentManager {
   // once the background total is counted: GetAlphabet().GetTotalOccurences).
   std::optional<double> SearchControl(int minLength, int maxLength,
                                       const std::vector<std::string>& controlLetters) const;
+  // The run SearchControl searches in, for several searches of the same
+  // control set (SearchRange with no letters): quiet, one worker, the
+  // input's settings, background, stored profiles and, as they are now, its
+  // mask, skips and search-end handler. It reads this run's alphabet, which
+  // must outlive it.
+  std::unique_ptr<AlignmentManager> MakeControlRun(
+      const std::vector<std::string>& controlLetters) const;
   int GetSearchCount() const { return _searchCount; }
   // True when the input holds hand-picked regions or stored profiles, which
   // the searches of --auto cannot vary with the lengths or shuffle.
