@@ -7,7 +7,6 @@
 
 #include "Alphabet.h"
 #include "LineReader.h"
-#include "Sequence.h"
 #include "ViennaLib.h"
 
 Region::Region(std::string letters, std::string structure, float energy, Sequence& parent)

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "Alphabet.h"
-#include "Region.h"
 #include "ViennaLib.h"
 
 Sequence::Sequence(std::istream& stream, Alphabet& alphabet)

@@ -13,8 +13,6 @@
 #include "Alphabet.h"
 #include "DistanceTable.h"
 #include "LineReader.h"
-#include "ProfileDistanceTable.h"
-#include "Region.h"
 #include "Sequence.h"
 
 namespace {

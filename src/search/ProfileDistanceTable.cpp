@@ -12,7 +12,6 @@
 #endif
 
 #include "Alphabet.h"
-#include "Profile.h"
 #include "Region.h"
 
 ProfileDistanceTable::ProfileDistanceTable(const Profile* profile, const Region* region)

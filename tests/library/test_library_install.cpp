@@ -57,9 +57,10 @@ TEST(LibraryInstall, ProgramsBuildAgainstTheHeaderAndArchive) {
                               "  settings.minLength = 10;\n  settings.maxLength = 20;\n"
                               "  std::cout << helixsieve::FindMotifs({{\"a\", \"" + kFirst +
                               "\"}, {\"b\", \"" + kSecond + "\"}}, settings).Table();\n}\n");
+  const std::string flags = HELIXSIEVE_USER_FLAGS;
   const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && ";
   // By hand: the header, the one archive, zlib and the threads library.
-  ASSERT_EQ(Shell(in + ShellQuote(HELIXSIEVE_CXX) + " -std=c++17 -I" +
+  ASSERT_EQ(Shell(in + ShellQuote(HELIXSIEVE_CXX) + " -std=c++17 " + flags + " -I" +
                 ShellQuote(include.string()) + " motifs.cpp " + ShellQuote(archive.string()) +
                 " -lz -pthread -o by-hand >build.log 2>&1 && ./by-hand >by-hand.txt"),
             0)
@@ -73,6 +74,7 @@ TEST(LibraryInstall, ProgramsBuildAgainstTheHeaderAndArchive) {
             "target_link_libraries(motifs PRIVATE helixsieve::helixsieve)\n");
   ASSERT_EQ(Shell(in + ShellQuote(HELIXSIEVE_CMAKE) + " -S . -B out -DCMAKE_PREFIX_PATH=" +
                 ShellQuote(root.string()) + " -DCMAKE_CXX_COMPILER=" + ShellQuote(HELIXSIEVE_CXX) +
+                  " -DCMAKE_CXX_FLAGS=" + ShellQuote(flags) +
                 " >cmake.log 2>&1 && " + ShellQuote(HELIXSIEVE_CMAKE) +
                 " --build out >>cmake.log 2>&1 && out/motifs >package.txt"),
             0)
