@@ -50,7 +50,11 @@ python_has "import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(
 python_has "import pytest" || set -- "$@" python3-pytest
 python_has "import setuptools" || set -- "$@" python3-setuptools
 python_has "import pip" || set -- "$@" python3-pip
-python_has "import ensurepip, venv" || set -- "$@" python3-venv
+# Debian's venv needs its own package for the wheels a new environment gets.
+if command -v dpkg-query >/dev/null 2>&1; then
+  dpkg-query -W -f='${Status}' python3-venv 2>/dev/null | grep -q "ok installed" ||
+    set -- "$@" python3-venv
+fi
 if can_install_packages; then
   # Optional: Infernal (the cmbuild test reports itself skipped without it).
   command -v cmbuild >/dev/null 2>&1 || set -- "$@" infernal

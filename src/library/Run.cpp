@@ -202,7 +202,13 @@ Findings Run::Search() {
   }
   RunFindings findings = MotifBuilder::DescribeRun(manager.GetSettings(), sequences, Version());
   const bool members = _state->TestsMembers();
-  // With --members the motifs come from the member test instead.
+  // With --members the motifs come from the member test instead. The
+  // handler holds this call's findings: it goes with them, however the
+  // call ends.
+  struct HandlerScope {
+    AlignmentManager& manager;
+    ~HandlerScope() { manager.SetFinalProfilesHandler(nullptr); }
+  } handlerScope{manager};
   if (!members)
     manager.SetFinalProfilesHandler(
         [&findings](const std::vector<Profile*>& profiles, int search) {
@@ -248,7 +254,6 @@ Findings Run::Search() {
         manager.FindBestProfiles();
     }
   });
-  manager.SetFinalProfilesHandler(nullptr);
   std::vector<std::string> warnings;
   if (settings.refine) warnings = MotifRefiner::RefineAll(findings);
   return Findings(std::make_shared<const Findings::Data>(
