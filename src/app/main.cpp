@@ -1,5 +1,6 @@
 // helixsieve command line: reads the options, prints the help text, loads the
 // input and runs one job (profile search, region listing or region export).
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,6 +21,17 @@
 #include "ViennaLib.h"
 
 namespace {
+
+// The longest window the run folds: with --auto the top of its length
+// ladder, else the window length given.
+int LongestWindow(const CommandLine& options) {
+  if (!options._auto) return options._maxLength;
+  int longest = 0;
+  for (const LengthRange& range : Significance::GetLengthRanges(
+           options._hairpins, options._lengthsGiven, options._minLength, options._maxLength))
+    longest = std::max(longest, range.maxLength);
+  return longest;
+}
 
 // The output files of the findings that the options ask for, opened now so
 // that a path that cannot be written ends the run before the search. A new
@@ -121,7 +133,8 @@ int main(int argc, char** argv) {
           manager->FindBestProfiles();
       }
       // The refined forms are for the writers alone.
-      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(findings);
+      if (options._refine && !writers.empty())
+        MotifRefiner::RefineAll(findings, LongestWindow(options), options._workers);
       if (!WriteFindings(writers, findings)) status = 1;
       // The summary ends standard output, where the user looks first.
       std::cout << summaries;

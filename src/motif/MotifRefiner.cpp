@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "ElementRefiner.h"
 #include "MotifBuilder.h"
 #include "Sequence.h"
 #include "ViennaLib.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -561,12 +563,7 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
   if (rows > 0 && columns > 0) CloseHairpins(aligned, consensus);
   refined.consensus = DotBracket(columns, consensus);
 
-  refined.covariation.assign(columns, '.');
-  for (const ColumnPair& pair : consensus) {
-    if (!ColumnSupport(aligned, pair.first, pair.second, false).covaries) continue;
-    refined.covariation[pair.first] = '(';
-    refined.covariation[pair.second] = ')';
-  }
+  refined.covariation = MotifRefiner::Covariation(aligned, refined.consensus);
 
   const ViennaLib* engine = ViennaLib::GetSharedInstance();
   for (int row = 0; row < rows; ++row) {
@@ -810,8 +807,35 @@ Motif Unchanged(const Motif& motif, const std::vector<ColumnPair>& pairs) {
 
 }  // namespace
 
-void MotifRefiner::RefineAll(RunFindings& findings) {
-  for (Motif& motif : findings.motifs) motif.refined = {Refine(motif)};
+void MotifRefiner::RefineAll(RunFindings& findings, int longestWindow, int workers) {
+  WorkerPool pool(workers);
+  pool.Run(findings.motifs.size(), [&findings, longestWindow](std::size_t piece, int) {
+    Motif& motif = findings.motifs[piece];
+    motif.refined = {ElementRefiner::Refine(motif, longestWindow)};
+  });
+}
+
+std::string MotifRefiner::RowStructure(const std::string& aligned, const std::string& consensus) {
+  const int letters = static_cast<int>(
+      std::count_if(aligned.begin(), aligned.end(), [](char letter) { return letter != kGap; }));
+  if (consensus.size() != aligned.size()) return std::string(letters, '.');
+  return DotBracket(letters, ::RowPairs(aligned, PairsOf(PairTable(consensus))));
+}
+
+std::string MotifRefiner::Covariation(const std::vector<std::string>& aligned,
+                                      const std::string& consensus) {
+  std::string marks(consensus.size(), '.');
+  for (const ColumnPair& pair : PairsOf(PairTable(consensus))) {
+    if (!ColumnSupport(aligned, pair.first, pair.second, false).covaries) continue;
+    marks[pair.first] = '(';
+    marks[pair.second] = ')';
+  }
+  return marks;
+}
+
+std::vector<std::vector<float>> MotifRefiner::Frequencies(const std::vector<MotifRow>& rows,
+                                                          int columns) {
+  return ::Frequencies(rows, columns);
 }
 
 bool MotifRefiner::CanPair(char first, char second) {

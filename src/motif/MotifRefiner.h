@@ -38,6 +38,7 @@
 #define HELIXSIEVE_MOTIFREFINER_H
 
 #include <string>
+#include <vector>
 
 #include "Motif.h"
 
@@ -50,11 +51,29 @@ class MotifRefiner {
   // is set, and refined is empty. A motif without rows or without consensus
   // pairs comes back with its rows unchanged.
   static Motif Refine(const Motif& motif);
-  // Gives every motif of the findings its refined form.
-  static void RefineAll(RunFindings& findings);
+  // Gives every motif of the findings its refined form, the whole element
+  // realigned and refolded (ElementRefiner) from regions' stretches reaching
+  // as far as an element of `longestWindow` letters could; motifs are
+  // refined by `workers` threads, each on its own, so the result is the same
+  // for every count.
+  static void RefineAll(RunFindings& findings, int longestWindow, int workers);
 
   // True for the canonical pairs AU, GC and GU in either order (T read as U).
   static bool CanPair(char first, char second);
+
+  // What refined motifs are made of, for every way of refining.
+  // The pairs of `consensus` (dot-bracket over the columns of `aligned`)
+  // that the row's letters form canonically, without hairpins of fewer than
+  // 3 letters, as dot-bracket over the row's letters.
+  static std::string RowStructure(const std::string& aligned, const std::string& consensus);
+  // One mark per column: the brackets of the consensus pairs that covary
+  // (two rows pair them with different letters on both sides), '.' elsewhere.
+  static std::string Covariation(const std::vector<std::string>& aligned,
+                                 const std::string& consensus);
+  // Per column, the share of each symbol a c g t A C G T - among the rows
+  // (upper case where the row pairs the letter).
+  static std::vector<std::vector<float>> Frequencies(const std::vector<MotifRow>& rows,
+                                                     int columns);
 };
 
 #endif
