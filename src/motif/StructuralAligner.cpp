@@ -109,20 +109,19 @@ std::vector<Move> AlignToColumns(const std::string& letters,
         }
       }
       if (j > 0) {
-        // Gaps before the first letter and after the last are free.
-        const bool free = i == 0 || i == length;
+        const bool end = i == 0 || i == length;
         const double share = columns[j - 1].occupied;
-        const double open = free ? 0.0 : (StructuralAligner::kGapOpen + StructuralAligner::kGapExtend) * share;
-        const double extend = free ? 0.0 : StructuralAligner::kGapExtend * share;
+        const double extend = (end ? StructuralAligner::kEndGap : StructuralAligner::kGapExtend) * share;
+        const double open = end ? extend : StructuralAligner::kGapOpen * share + extend;
         Move chosen = kMatched;
         const double top = pick(at(i, j - 1), {open, extend, open}, chosen);
         best[kDeleted][cell] = top;
         from[kDeleted][cell] = chosen;
       }
       if (i > 0) {
-        const bool free = j == 0 || j == width;
-        const double open = free ? 0.0 : StructuralAligner::kGapOpen + StructuralAligner::kGapExtend;
-        const double extend = free ? 0.0 : StructuralAligner::kGapExtend;
+        const bool end = j == 0 || j == width;
+        const double extend = end ? StructuralAligner::kEndGap : StructuralAligner::kGapExtend;
+        const double open = end ? extend : StructuralAligner::kGapOpen + extend;
         Move chosen = kMatched;
         const double top = pick(at(i - 1, j), {open, open, extend}, chosen);
         best[kInserted][cell] = top;

@@ -16,13 +16,17 @@ class StructuralAligner {
  public:
   // Letters against letters: an identity scores 1, a transition (A/G, C/T)
   // -0.4, any other mismatch -0.6. A gap opened costs 2.5, each gap letter
-  // 0.6 more; gaps before a row's first and after its last letter are free,
-  // since the rows are stretches of sequence cut at arbitrary places.
+  // 0.6 more. Gaps before a row's first and after its last letter cost 0.3
+  // a letter and nothing to open, since the rows are stretches of sequence
+  // cut at arbitrary places; they are not free, or a row that matches the
+  // others weakly would slide off them altogether. A gap in a row costs in
+  // proportion to the share of the other rows that hold letters there.
   static constexpr double kMatch = 1.0;
   static constexpr double kTransition = -0.4;
   static constexpr double kTransversion = -0.6;
   static constexpr double kGapOpen = 2.5;
   static constexpr double kGapExtend = 0.6;
+  static constexpr double kEndGap = 0.3;
   // What a letter gains by pairing at a consensus pair, times the share of
   // the other rows that pair there: a paired column counts its pair as much
   // as its letter.
