@@ -166,8 +166,11 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow) {
   std::vector<std::string> alignment = WithoutEmptyColumns(FirstAlignment(motif, members, stretches));
   helixfold::AliFoldResult fold = helixfold::AliFold(alignment);
   for (int round = 0; round < kMaxRounds; ++round) {
-    std::vector<std::string> next = StructuralAligner::RealignAll(alignment, fold.structure);
-    if (next == alignment) break;
+    // One side of the pairs moves toward the other in a round, the other
+    // side in the next.
+    std::vector<std::string> next =
+        StructuralAligner::RealignAll(alignment, fold.structure, round % 2 == 0);
+    if (next == alignment && round > 0) break;
     alignment = std::move(next);
     fold = helixfold::AliFold(alignment);
   }

@@ -171,9 +171,12 @@ Joined Join(const std::vector<std::string>& others, const std::vector<int>& kept
 
 // Row `row` of `alignment` aligned again against the others, a letter at a
 // consensus pair (partner: -1 unpaired, else the partner column) gaining
-// when it pairs with the row's own letter at the partner column.
+// when it pairs with the row's own letter at the partner column. Only one
+// side of each pair gains (the 5' side with `fivePrime`, else the 3'): the
+// letter at the partner column is where the row holds it now, and if both
+// sides moved toward each other's old place they would pass each other.
 Joined RealignMapped(const std::vector<std::string>& alignment, std::size_t row,
-                     const std::vector<int>& partner) {
+                     const std::vector<int>& partner, bool fivePrime) {
   const int columns = static_cast<int>(alignment.front().size());
   std::vector<std::string> others;
   for (std::size_t index = 0; index < alignment.size(); ++index)
@@ -194,7 +197,7 @@ Joined RealignMapped(const std::vector<std::string>& alignment, std::size_t row,
     for (std::size_t index = 0; index < kept.size(); ++index) {
       const int column = kept[index];
       const int mate = partner[column];
-      if (mate < 0 || own[mate] == kGap) continue;
+      if (mate < 0 || (mate > column) != fivePrime || own[mate] == kGap) continue;
       int pairing = 0;
       for (const std::string& other : others)
         pairing += MotifRefiner::CanPair(other[column], other[mate]);
@@ -261,19 +264,21 @@ std::vector<std::string> StructuralAligner::AlignProgressively(
 
 std::vector<std::string> StructuralAligner::RealignRow(const std::vector<std::string>& alignment,
                                                        std::size_t row,
-                                                       const std::string& consensus) {
+                                                       const std::string& consensus,
+                                                       bool fivePrime) {
   if (alignment.size() < 2 || row >= alignment.size()) return WithoutEmptyColumns(alignment);
   const int columns = static_cast<int>(alignment.front().size());
-  return RealignMapped(alignment, row, PartnerTable(consensus, columns)).rows;
+  return RealignMapped(alignment, row, PartnerTable(consensus, columns), fivePrime).rows;
 }
 
 std::vector<std::string> StructuralAligner::RealignAll(std::vector<std::string> alignment,
-                                                       const std::string& consensus) {
+                                                       const std::string& consensus,
+                                                       bool fivePrime) {
   if (alignment.size() < 2) return WithoutEmptyColumns(alignment);
   std::vector<int> partner =
       PartnerTable(consensus, static_cast<int>(alignment.front().size()));
   for (std::size_t row = 0; row < alignment.size(); ++row) {
-    Joined joined = RealignMapped(alignment, row, partner);
+    Joined joined = RealignMapped(alignment, row, partner, fivePrime);
     // The consensus pairs follow their columns; a pair loses a column that
     // went.
     if (!partner.empty()) {

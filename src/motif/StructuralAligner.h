@@ -38,15 +38,18 @@ class StructuralAligner {
 
   // `alignment` with row `row` aligned again against the other rows, with
   // `consensus` (dot-bracket over the alignment's columns; empty or of
-  // another length: letters only). Columns that only this row filled may go
-  // and new ones open where it holds letters the others do not; columns of
-  // gaps alone are dropped.
+  // another length: letters only). The letters on one side of each pair
+  // (the 5' side with `fivePrime`, else the 3' side) gain where they pair
+  // with the row's letter on the other side as it stands. Columns that only
+  // this row filled may go and new ones open where it holds letters the
+  // others do not; columns of gaps alone are dropped.
   static std::vector<std::string> RealignRow(const std::vector<std::string>& alignment,
-                                             std::size_t row, const std::string& consensus);
+                                             std::size_t row, const std::string& consensus,
+                                             bool fivePrime);
 
   // Every row of `alignment` aligned again in turn, in row order.
   static std::vector<std::string> RealignAll(std::vector<std::string> alignment,
-                                             const std::string& consensus);
+                                             const std::string& consensus, bool fivePrime);
 };
 
 #endif
