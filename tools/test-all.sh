@@ -83,7 +83,7 @@ tsan_dir=build-test-tsan
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELIXSIEVE_THREAD_SANITIZE=ON -DHELIXSIEVE_BENCH=OFF
 cmake --build "$tsan_dir" -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan_dir" --output-on-failure \
-  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport)'
+  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|ElementRefinerThreads)'
 
 if [ "$fuzz_status" -ne 0 ]; then
   echo "fuzzing reported a finding (see the fuzz summary above)" >&2
