@@ -149,7 +149,8 @@ std::string ElementRefiner::SharedPairs(const std::vector<std::string>& aligned,
   return shared;
 }
 
-Motif ElementRefiner::Refine(const Motif& motif, int longestWindow) {
+Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
+                             std::vector<std::string>* warnings) {
   const int columns = static_cast<int>(motif.CountColumns());
   if (motif.rows.empty() || columns == 0) return Unchanged(motif);
   for (const MotifRow& row : motif.rows)
@@ -158,7 +159,9 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow) {
   std::vector<Stretch> stretches;
   std::vector<int> members;
   for (const MotifRow& row : motif.rows) {
-    stretches.push_back(MakeStretch(row, longestWindow));
+    // Only the sequences that carry the motif shape its element.
+    stretches.push_back(row.hasMembership && !row.member ? Stretch()
+                                                          : MakeStretch(row, longestWindow));
     if (stretches.back().usable) members.push_back(static_cast<int>(stretches.size()) - 1);
   }
   if (members.empty()) return Unchanged(motif);
@@ -193,7 +196,6 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow) {
   // keeps what it has.
   std::vector<std::string> rowText(motif.rows.size());
   std::vector<bool> takesPart(motif.rows.size(), false);
-  const ViennaLib* engine = ViennaLib::GetSharedInstance();
   std::vector<MotifRow> rows = motif.rows;
   for (std::size_t index = 0; index < members.size(); ++index) {
     const int row = members[index];
@@ -211,7 +213,14 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow) {
       if (letter != kGap) region.letters += letter;
     region.end = region.start + static_cast<int>(region.letters.size()) - 1;
     region.structure = structure;
-    region.energy = engine->CalcEnergy(region.letters, region.structure);
+    // Only pairs the letters form are asked for: the engine has nothing to
+    // warn of, and would it, the warning names the region.
+    std::string engineWarnings;
+    region.energy = ViennaLib::CalcEnergy(region.letters, region.structure, &engineWarnings);
+    if (!engineWarnings.empty() && warnings != nullptr)
+      warnings->push_back("Refinement (--refine), sequence '" + region.sequenceName +
+                          "', letters " + std::to_string(region.start) + "-" +
+                          std::to_string(region.end) + ": " + engineWarnings);
     // Its fitness was against the found profile, not this element.
     region.hasFitness = false;
     region.fitness = 0.0f;

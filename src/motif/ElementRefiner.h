@@ -31,7 +31,10 @@ class ElementRefiner {
   // either side as an element of `longestWindow` letters holding the region
   // could, within its sequence, and stops before a letter that is not a
   // nucleotide.
-  static Motif Refine(const Motif& motif, int longestWindow);
+  // The engine's warnings, if any, go to `warnings`. A region of a sequence
+  // found not to carry the motif (--members) keeps what it has.
+  static Motif Refine(const Motif& motif, int longestWindow,
+                      std::vector<std::string>* warnings = nullptr);
 
   // The consensus pairs of `structure` over the rows of `aligned` that at
   // least half of the rows form canonically: the pairs an element holds in

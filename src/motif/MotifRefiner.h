@@ -50,13 +50,18 @@ class MotifRefiner {
   // The refined form of `motif`: rows match its rows one for one, isRefined
   // is set, and refined is empty. A motif without rows or without consensus
   // pairs comes back with its rows unchanged.
-  static Motif Refine(const Motif& motif);
+  // The folding engine's warnings (a pair the letters cannot form, which
+  // refinement never asks for) go to `warnings`, each naming the sequence
+  // and its letters.
+  static Motif Refine(const Motif& motif, std::vector<std::string>* warnings = nullptr);
   // Gives every motif of the findings its refined form, the whole element
   // realigned and refolded (ElementRefiner) from regions' stretches reaching
   // as far as an element of `longestWindow` letters could; motifs are
   // refined by `workers` threads, each on its own, so the result is the same
-  // for every count.
-  static void RefineAll(RunFindings& findings, int longestWindow, int workers);
+  // for every count. Returns the engine's warnings, each naming the search,
+  // profile, sequence and letters.
+  static std::vector<std::string> RefineAll(RunFindings& findings, int longestWindow,
+                                            int workers);
 
   // True for the canonical pairs AU, GC and GU in either order (T read as U).
   static bool CanPair(char first, char second);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_front_support.h"
+
 namespace {
 
 struct ProgramRun {
@@ -24,9 +26,16 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
+// The files of every run go into a folder of this process's own, so that two
+// copies of these tests can run at once on one machine.
+const front_test::ScratchDir& ProcessFolder() {
+  static const front_test::ScratchDir folder;
+  return folder;
+}
+
 ProgramRun RunHelixfold(const std::string& arguments, const std::string& input) {
-  const std::string base = ::testing::TempDir() + "helixfold_cli_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string base =
+      ProcessFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::ofstream(base + ".in", std::ios::binary) << input;
   const std::string command = std::string("'") + HELIXFOLD_BINARY + "' " + arguments + " < '" +
                               base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
