@@ -1,6 +1,7 @@
 // A library run: the settings checked and resolved as the command line
 // resolves its options, the input loaded by the run object, every search
 // the settings ask for, and the findings built from their profiles.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -255,7 +256,18 @@ Findings Run::Search() {
     }
   });
   std::vector<std::string> warnings;
-  if (settings.refine) warnings = MotifRefiner::RefineAll(findings);
+  if (settings.refine) {
+    // Stretches reach as far as the longest window the run folded: with
+    // --auto the top of its length ladder.
+    const SearchSettings resolved = manager.GetSettings();
+    int longestWindow = resolved.maxLength;
+    if (settings.autoSearch)
+      for (const LengthRange& range : ::Significance::GetLengthRanges(
+               settings.hairpins, settings.minLength || settings.maxLength, resolved.minLength,
+               resolved.maxLength))
+        longestWindow = std::max(longestWindow, range.maxLength);
+    warnings = MotifRefiner::RefineAll(findings, longestWindow, resolved.workers);
+  }
   return Findings(std::make_shared<const Findings::Data>(
       std::move(findings), summaries, std::move(warnings), settings.stockholmTop,
       settings.refine));
