@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "SearchSettings.h"
+
 class CommandLine {
  public:
   // Reads the arguments argv[1] .. argv[argc - 1]. Never reads argv[argc]
@@ -21,6 +23,8 @@ class CommandLine {
   const std::string& GetError() const { return _error; }
 
   static void PrintHelp();
+  // The run's settings as the options give them, worker count included.
+  SearchSettings GetSettings() const;
   // Strict integer: refuses a leading '-' and a text without any digits;
   // writes `value` only on success.
   static bool GetIntValue(const char* text, int* value);

@@ -80,7 +80,9 @@ std::vector<double> MemberTest::AdjustBenjaminiHochberg(const std::vector<double
 
 std::unique_ptr<Profile> MemberTest::BuildProfile(const std::vector<const Region*>& regions) {
   if (regions.empty()) return nullptr;
-  auto profile = std::make_unique<Profile>(regions[0], regions.size() > 1 ? regions[1] : regions[0]);
+  // Scored with the alphabet the regions were read with: the run's.
+  auto profile = std::make_unique<Profile>(regions[0], regions.size() > 1 ? regions[1] : regions[0],
+                                           regions[0]->GetParent()->GetAlphabet());
   for (std::size_t k = 2; k < regions.size(); ++k)
     profile = std::make_unique<Profile>(*profile, const_cast<Region*>(regions[k]));
   profile->GetScore(false);
@@ -102,7 +104,7 @@ std::vector<const Region*> MemberTest::ChooseCore(const std::vector<const Region
   _pool.Run(couples.size(), [&](std::size_t k, int) {
     Region* x = const_cast<Region*>(members[held[couples[k].first]]);
     Region* y = const_cast<Region*>(members[held[couples[k].second]]);
-    const float score = Profile(x, y).GetScore(false);
+    const float score = Profile(x, y, x->GetParent()->GetAlphabet()).GetScore(false);
     if (!std::isnan(score)) scores[k] = score;
   });
   std::vector<std::vector<float>> fit(n, std::vector<float>(n, none));
@@ -151,7 +153,7 @@ MemberTest::Result MemberTest::Run(const Profile& found,
       if (subjects[s].sequence == region->GetParent()) members[s] = region;
   }
   // Filled before the workers start, so that they only read it.
-  Alphabet::GetSharedInstance()->GetTotalOccurences(false);
+  found.GetAlphabet().GetTotalOccurences(false);
   members = ChooseCore(members);
 
   Result result;

@@ -1,9 +1,9 @@
 // Null forms: drawn once, folded once per length range.
 #include "NullForms.h"
 
+#include "AlignmentManager.h"
 #include "Background.h"
 #include "DinucleotideShuffle.h"
-#include "ViennaLib.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr std::uint64_t kFormStreams = 0x6d656d6265727300ull;
 }  // namespace
 
 NullForms::NullForms(const std::vector<std::string>& letters, int count, std::uint64_t seed,
-                     const Background* background) {
+                     const Background* background, const Alphabet& alphabet) {
   _forms.resize(letters.size());
   for (int f = 0; f < count; ++f) {
     DinucleotideShuffle random(
@@ -21,7 +21,7 @@ NullForms::NullForms(const std::vector<std::string>& letters, int count, std::ui
     for (std::size_t s = 0; s < letters.size(); ++s) {
       const std::string form =
           background != nullptr ? background->DrawLike(letters[s], random) : random.Shuffle(letters[s]);
-      _forms[s].push_back(Sequence::CreateControl("null form", form));
+      _forms[s].push_back(Sequence::CreateControl("null form", form, alphabet));
     }
   }
 }
@@ -31,7 +31,7 @@ NullForms::~NullForms() {
     for (Sequence* form : forms) delete form;
 }
 
-void NullForms::Produce(const Sequence::WindowTests& tests, WorkerPool& pool) {
+void NullForms::Produce(const Sequence::WindowTests& tests, const AlignmentManager& run) {
   struct Piece {
     Sequence* form;
     int stretch;
@@ -52,12 +52,11 @@ void NullForms::Produce(const Sequence::WindowTests& tests, WorkerPool& pool) {
   std::vector<std::size_t> owner;
   for (std::size_t k = 0; k < all.size(); ++k)
     for (std::size_t s = 0; s < produced[k].size(); ++s) owner.push_back(k);
-  ViennaLib::GetSharedInstance();
   try {
-    pool.Run(pieces.size(), [&](std::size_t index, int) {
+    run.GetWorkerPool().Run(pieces.size(), [&](std::size_t index, int worker) {
       const Piece& piece = pieces[index];
       produced[owner[index]][static_cast<std::size_t>(piece.stretch)] =
-          piece.form->ProduceStretchCandidates(piece.stretch, tests);
+          piece.form->ProduceStretchCandidates(piece.stretch, tests, run.GetEngine(worker));
     });
   } catch (...) {
     for (auto& candidates : produced) Sequence::DiscardCandidates(candidates);

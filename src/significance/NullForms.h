@@ -14,21 +14,24 @@
 
 #include "Sequence.h"
 
+class AlignmentManager;
+class Alphabet;
 class Background;
-class WorkerPool;
 
 class NullForms {
  public:
   // `count` forms of each of `letters` from `seed` (a stream per form
   // index); windows of `background` instead of shuffles when it is given.
+  // They are read with the run's `alphabet`.
   NullForms(const std::vector<std::string>& letters, int count, std::uint64_t seed,
-            const Background* background);
+            const Background* background, const Alphabet& alphabet);
   ~NullForms();
   NullForms(const NullForms&) = delete;
   NullForms& operator=(const NullForms&) = delete;
 
-  // Folds every form's windows that pass `tests` (replacing earlier ones).
-  void Produce(const Sequence::WindowTests& tests, WorkerPool& pool);
+  // Folds every form's windows that pass `tests` (replacing earlier ones),
+  // on the workers of `run`, each with its engine.
+  void Produce(const Sequence::WindowTests& tests, const AlignmentManager& run);
   // The forms of input sequence `index`.
   const std::vector<Sequence*>& GetForms(std::size_t index) const { return _forms[index]; }
   std::size_t CountSequences() const { return _forms.size(); }

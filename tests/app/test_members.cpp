@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "MotifsRun.h"
+#include "Significance.h"
 #include "test_front_support.h"
 
 namespace {
@@ -248,28 +248,28 @@ TEST(MembersSignificance, PermutationPValues) {
     return sets;
   };
   // Below every control: the largest rank.
-  EXPECT_DOUBLE_EQ(MotifsRun::PermutationP({with(0.5)}), 1.0);
+  EXPECT_DOUBLE_EQ(Significance::PermutationP({with(0.5)}), 1.0);
   // No profile counts as no motif.
-  EXPECT_DOUBLE_EQ(MotifsRun::PermutationP({with(std::nullopt)}), 1.0);
+  EXPECT_DOUBLE_EQ(Significance::PermutationP({with(std::nullopt)}), 1.0);
   // In the middle of the controls: its rank, whatever the fit says.
-  const double middle = MotifsRun::PermutationP({with(1.095)});
+  const double middle = Significance::PermutationP({with(1.095)});
   EXPECT_DOUBLE_EQ(middle, 10.0 / 20.0);
   // Just above every control: never below 1/20, at most 1/20.
-  const double above = MotifsRun::PermutationP({with(1.185)});
+  const double above = Significance::PermutationP({with(1.185)});
   EXPECT_LE(above, 1.0 / 20.0);
   EXPECT_GT(above, 1e-3);
   // Far above: the fitted tail.
-  EXPECT_LT(MotifsRun::PermutationP({with(3.0)}), 1e-6);
+  EXPECT_LT(Significance::PermutationP({with(3.0)}), 1e-6);
   // Two ranges: the best range counts, the fitted tail doubled; a range
   // where the input lies among the controls does not hide the other.
-  const double one = MotifsRun::PermutationP({with(3.0)});
-  const double two = MotifsRun::PermutationP({with(1.095), with(3.0)});
+  const double one = Significance::PermutationP({with(3.0)});
+  const double two = Significance::PermutationP({with(1.095), with(3.0)});
   EXPECT_NEAR(two, 2.0 * one, 1e-12 + 1e-9 * one);
   // A control as extreme as the input in its own best range counts
   // against it: the input is best in range 1, a control in range 2.
   Scores second = with(1.0);
   second[5] = 4.0;
-  EXPECT_DOUBLE_EQ(MotifsRun::PermutationP({with(3.0), second}), 2.0 / 20.0);
+  EXPECT_DOUBLE_EQ(Significance::PermutationP({with(3.0), second}), 2.0 / 20.0);
 }
 
 // Calibration of the motif's adjusted p-value: over 100 seeded inputs of

@@ -41,15 +41,6 @@ class MotifsRun {
   // summary that ends standard output (also appended to the results file).
   std::string Run() const;
 
-  // The adjusted p-value of a motif, valid by construction: scores[r] holds
-  // range r's best score of the input (first) and of every control set
-  // (none: no profile). Each set's smallest tail over the ranges against
-  // the other sets ranks the input among the controls, (1 + k) / (1 + n);
-  // where it beats them all, the fitted tail times the ranges where that
-  // is smaller. With n controls no motif is significant at the 5% level in
-  // more than 1 / (n + 1) of inputs without one.
-  static double PermutationP(const std::vector<std::vector<std::optional<double>>>& scores);
-
   // Whether a motif at this adjusted p-value is reported with --auto.
   static constexpr double kSignificance = 0.05;
 

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <memory>
+#include <mutex>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
@@ -20,6 +22,7 @@
 #include "Region.h"
 #include "ResultsFileWriter.h"
 #include "Sequence.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -44,49 +47,6 @@ double MemberP(double observed, const std::vector<double>& null, int forms) {
   const GumbelFit fit = GumbelFit::FitScores(null);
   return fit.IsFitted() ? fit.GetSurvival(observed) : empirical;
 }
-
-// The p-value of one searched set's best score at one range against the
-// other sets' (missing: that search found no profile, which counts as
-// scoring lower): the Gumbel tail where a fit can be made, else the
-// empirical share.
-double TailAgainstOthers(const std::vector<std::optional<double>>& scores, std::size_t self) {
-  if (!scores[self]) return 1.0;
-  const double observed = *scores[self];
-  std::vector<double> others;
-  int atLeast = 0;
-  for (std::size_t i = 0; i < scores.size(); ++i) {
-    if (i == self || !scores[i]) continue;
-    others.push_back(*scores[i]);
-    atLeast += *scores[i] >= observed ? 1 : 0;
-  }
-  const GumbelFit fit = GumbelFit::FitScores(others);
-  if (fit.IsFitted()) return fit.GetSurvival(observed);
-  return (1.0 + atLeast) / static_cast<double>(scores.size());
-}
-
-}  // namespace
-
-double MotifsRun::PermutationP(const std::vector<std::vector<std::optional<double>>>& scores) {
-  // Every set, the input (0) and each control, is judged as the input is:
-  // its smallest tail over the ranges, against the other sets. Under no
-  // motif the input is one more control, so its rank among the sets is
-  // uniform: (1 + k) / (1 + n) is a valid p-value whatever the true law of
-  // the scores. Only where the input beats every control does the fitted
-  // tail (times the ranges) say how far beyond them it lies.
-  if (scores.empty() || scores[0].empty()) return 1.0;
-  const std::size_t sets = scores[0].size();
-  std::vector<double> least(sets, 1.0);
-  for (const std::vector<std::optional<double>>& range : scores)
-    for (std::size_t i = 0; i < sets; ++i)
-      least[i] = std::min(least[i], TailAgainstOthers(range, i));
-  int asExtreme = 0;
-  for (std::size_t i = 1; i < sets; ++i) asExtreme += least[i] <= least[0] ? 1 : 0;
-  const double rank = (1.0 + asExtreme) / static_cast<double>(sets);
-  if (asExtreme > 0 || !scores[0].front().has_value()) return rank;
-  return std::min(rank, std::min(1.0, least[0] * static_cast<double>(scores.size())));
-}
-
-namespace {
 
 MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
   MotifRow row;
@@ -132,18 +92,23 @@ std::string MotifsRun::DescribeControls() const {
 std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
                                               const std::vector<std::string>* letters,
                                               const NullForms& forms, int motifs) const {
-  const SearchSettings search = _manager.GetSettings();
-  const MemberTest test(_manager.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
+  // A control set's chain runs in a quiet run of its own, in the calling
+  // thread: several may run at once.
+  std::unique_ptr<AlignmentManager> control;
+  if (letters != nullptr) control = _manager.MakeControlRun(*letters);
+  AlignmentManager& run = letters != nullptr ? *control : _manager;
+  const SearchSettings search = run.GetSettings();
+  const MemberTest test(run.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
                         MemberP);
   std::vector<Step> steps;
   AlignmentManager::Mask mask(forms.CountSequences());
   for (int k = 1; k <= motifs; ++k) {
-    _manager.SetMask(mask);
+    run.SetMask(mask);
     bool tested = false;
     Step step;
     std::vector<std::pair<std::size_t, std::pair<int, int>>> taken;
-    _manager.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
-                                     const std::vector<Sequence*>& sequences) {
+    run.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
+                                const std::vector<Sequence*>& sequences) {
       if (profiles.empty()) return;
       std::vector<MemberTest::Subject> subjects;
       for (std::size_t i = 0; i < sequences.size(); ++i)
@@ -179,9 +144,9 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       for (const MemberTest::Row& tested : result.rows)
         if (!tested.member) motif.nonMembers.push_back(DescribeWindow(*tested.window, tested));
     });
-    const std::optional<double> best = _manager.SearchRange(range.minLength, range.maxLength, letters);
-    _manager.SetSearchEndHandler(nullptr);
-    _manager.SetMask({});
+    const std::optional<double> best = run.SearchRange(range.minLength, range.maxLength, nullptr);
+    run.SetSearchEndHandler(nullptr);
+    run.SetMask({});
     if (!best || !tested) break;
     step.score = *best;
     steps.push_back(std::move(step));
@@ -228,9 +193,11 @@ std::string MotifsRun::Run() const {
     lengths.push_back(_manager.GetSequenceAtIndex(i)->GetLength());
   }
   const std::uint64_t seed = static_cast<std::uint64_t>(_settings.seed);
-  NullForms forms(letters, _settings.nullForms, seed, _settings.background);
+  NullForms forms(letters, _settings.nullForms, seed, _settings.background,
+                  _manager.GetAlphabet());
   _manager.SetSkipsAllowed(true);
   const int rangeCount = static_cast<int>(_settings.ranges.size());
+  std::ostream& messages = _manager.GetMessageStream();
   std::vector<std::vector<Step>> chains;
   std::vector<std::vector<RangeSignificance>> figures;
   // Per range, per motif: the best score of the input, then of every
@@ -239,29 +206,37 @@ std::string MotifsRun::Run() const {
   for (int r = 0; r < rangeCount; ++r) {
     const LengthRange& range = _settings.ranges[r];
     if (rangeCount > 1)
-      std::cout << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
+      messages << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
                 << "-" << range.maxLength << "\n\n" << std::flush;
-    forms.Produce(_manager.MakeWindowTests(range.minLength, range.maxLength),
-                  _manager.GetWorkerPool());
+    forms.Produce(_manager.MakeWindowTests(range.minLength, range.maxLength), _manager);
     chains.push_back(Chain(range, nullptr, forms, _settings.motifs));
     figures.emplace_back();
     if (!_settings.autoMode) continue;
     const std::vector<Step>& input = chains.back();
     std::vector<std::vector<std::optional<double>>> control(input.size());
     if (!input.empty()) {
-      std::cout << "Control searches (" << _settings.controls << " sets, up to " << input.size()
+      messages << "Control searches (" << _settings.controls << " sets, up to " << input.size()
                 << " motif" << (input.size() == 1 ? "" : "s") << " each): " << std::flush;
-      for (int c = 0; c < _settings.controls; ++c) {
-        const std::vector<std::string> set =
-            _settings.background != nullptr ? _settings.background->MakeControlSet(letters, seed, c)
-                                            : AutoSearch::MakeControlSet(letters, seed, c);
-        const std::vector<Step> steps = Chain(range, &set, forms, static_cast<int>(input.size()));
+      // The control sets' chains side by side, each on one worker; the marks
+      // count the sets done, whichever they are.
+      std::vector<std::vector<Step>> chainOfSet(static_cast<std::size_t>(_settings.controls));
+      std::mutex telling;
+      int done = 0;
+      _manager.GetWorkerPool().Run(chainOfSet.size(), [&](std::size_t c, int) {
+        const int set = static_cast<int>(c);
+        const std::vector<std::string> controlSet =
+            _settings.background != nullptr ? _settings.background->MakeControlSet(letters, seed, set)
+                                            : AutoSearch::MakeControlSet(letters, seed, set);
+        chainOfSet[c] = Chain(range, &controlSet, forms, static_cast<int>(input.size()));
+        const std::lock_guard<std::mutex> lock(telling);
+        messages << ((done + 1) % 10 == 0 ? '|' : '.') << std::flush;
+        ++done;
+      });
+      for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
           control[k].push_back(k < steps.size() ? std::optional<double>(steps[k].score)
                                                 : std::nullopt);
-        std::cout << ((c + 1) % 10 == 0 ? '|' : '.') << std::flush;
-      }
-      std::cout << " done\n";
+      messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
@@ -298,7 +273,7 @@ std::string MotifsRun::Run() const {
       } else {
         judged.push_back(setScores[chosen][k]);
       }
-      figures[chosen][k].adjustedP = PermutationP(judged);
+      figures[chosen][k].adjustedP = Significance::PermutationP(judged);
     }
     first[chosen] = figures[chosen][0];
     summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
@@ -338,10 +313,11 @@ std::string MotifsRun::Run() const {
                  std::to_string(motif.rows.size()) + " of " +
                  std::to_string(motif.rows.size() + motif.nonMembers.size()) + " sequences.\n";
   }
-  const std::string fileName = ResultsFileWriter::GetFileName();
-  if (ResultsFileWriter::AppendText(summary))
-    std::cout << "\nMotif summary has been saved to file '" << fileName << "'.\n";
+  if (!_manager.WritesResults()) return summary;
+  const std::string fileName = _manager.GetResultsFileName();
+  if (ResultsFileWriter::AppendText(summary, fileName))
+    messages << "\nMotif summary has been saved to file '" << fileName << "'.\n";
   else
-    std::cout << "\nMotif summary could not be saved to file '" << fileName << "'.\n";
+    messages << "\nMotif summary could not be saved to file '" << fileName << "'.\n";
   return summary;
 }
