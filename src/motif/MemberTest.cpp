@@ -18,8 +18,10 @@ namespace {
 // Rounds of testing and re-aligning: the members usually settle in two or
 // three; a set that keeps changing stops here with its last round.
 constexpr int kMaxRounds = 8;
-// The members the test starts from: the motif's regions that fit each
-// other best; the others join as they fit the motif of the core.
+// The members the test starts from: the two of the motif's regions that
+// fit each other best with a third fitting both, and those that fit both of
+// them best, half of the motif's regions and at least this many; the
+// others join as they fit the motif of the core.
 constexpr std::size_t kCoreSize = 4;
 
 struct Fit {
@@ -134,7 +136,10 @@ std::vector<const Region*> MemberTest::ChooseCore(const std::vector<const Region
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
     return support(bestA, bestB, x) > support(bestA, bestB, y);
   });
-  order.resize(kCoreSize - 2);
+  // Half of the motif's regions, at least the core's size: a few regions
+  // alone make a motif too vague for the test to tell members among many
+  // sequences.
+  order.resize(std::max(kCoreSize, (n + 1) / 2) - 2);
   order.push_back(bestA);
   order.push_back(bestB);
   std::vector<const Region*> core(members.size(), nullptr);
@@ -154,8 +159,20 @@ MemberTest::Result MemberTest::Run(const Profile& found,
   }
   // Filled before the workers start, so that they only read it.
   found.GetAlphabet().GetTotalOccurences(false);
-  members = ChooseCore(members);
+  // From the core; where that keeps fewer than two members, from the whole
+  // motif as found.
+  Result result = Rounds(ChooseCore(members), subjects);
+  if (result.CountMembers() < 2) result = Rounds(members, subjects);
+  std::vector<const Region*> final;
+  for (const Row& row : result.rows)
+    if (row.member) final.push_back(row.window);
+  if (final.size() >= 2) result.profile = BuildProfile(final);
+  return result;
+}
 
+MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
+                                      const std::vector<Subject>& subjects) const {
+  const std::size_t n = subjects.size();
   Result result;
   std::vector<std::vector<const Region*>> seen;
   for (int round = 1; round <= kMaxRounds; ++round) {
@@ -217,9 +234,5 @@ MemberTest::Result MemberTest::Run(const Profile& found,
     members = next;
     if (settled) break;
   }
-  std::vector<const Region*> final;
-  for (const Row& row : result.rows)
-    if (row.member) final.push_back(row.window);
-  if (final.size() >= 2) result.profile = BuildProfile(final);
   return result;
 }
