@@ -71,6 +71,10 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
 
 }  // namespace
 
+double MotifsRun::Judged(const Step& step, std::size_t k) {
+  return k == 0 ? step.score : step.membersScore;
+}
+
 MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
     : _manager(manager), _findings(findings), _settings(std::move(settings)) {}
 
@@ -116,6 +120,8 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       const MemberTest::Result result = test.Run(*profiles[0], subjects);
       tested = true;
       step.members = result.CountMembers();
+      if (result.profile)
+        step.membersScore = result.profile->GetScore(false) * static_cast<double>(step.members);
       step.tested = static_cast<unsigned>(result.rows.size());
       for (const MemberTest::Row& row : result.rows)
         if (row.member)
@@ -165,12 +171,12 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
       << ": members are sequences whose q-value is at most "
       << Significance::FormatP(_settings.memberQ) << " against " << _settings.nullForms
       << " null forms each (" << DescribeControls() << ")\n\n";
-  out << "motif\tmembers\tbest_score";
+  out << "motif\tmembers\tbest_score\tmembers_score";
   if (figures != nullptr) out << "\tz\tempirical_p\tfitted_p\tadjusted_p\treported";
   out << "\n";
   for (std::size_t k = 0; k < steps.size(); ++k) {
     out << k + 1 << "\t" << steps[k].members << "/" << steps[k].tested << "\t"
-        << Format("%.4f", steps[k].score);
+        << Format("%.4f", steps[k].score) << "\t" << Format("%.4f", steps[k].membersScore);
     if (figures != nullptr) {
       const RangeSignificance& f = (*figures)[k];
       out << "\t" << (f.hasZ ? Significance::FormatZ(f.z) : "NA") << "\t"
@@ -182,6 +188,10 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
     out << "\n";
   }
   if (steps.empty()) out << "(no profile)\n";
+  if (figures != nullptr && steps.size() > 1)
+    out << "The first motif is judged by best_score, the search's best; the others by "
+           "members_score, their members' motif's score times its members, against the same "
+           "motif of every control set.\n";
   return out.str();
 }
 
@@ -234,14 +244,14 @@ std::string MotifsRun::Run() const {
       });
       for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
-          control[k].push_back(k < steps.size() ? std::optional<double>(steps[k].score)
+          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k], k))
                                                 : std::nullopt);
       messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
-          Significance::AssessRange(range, input[k].score, control[k], rangeCount));
-      std::vector<std::optional<double>> sets{input[k].score};
+          Significance::AssessRange(range, Judged(input[k], k), control[k], rangeCount));
+      std::vector<std::optional<double>> sets{Judged(input[k], k)};
       sets.insert(sets.end(), control[k].begin(), control[k].end());
       setScores[r].push_back(sets);
     }

@@ -290,19 +290,19 @@ TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
         RunProgram(dir, {"-f", "in.fa", "--members", "--auto", "-l", "20", "-L", "30",
                          "--controls", "19", "--seed", std::to_string(seed), "--cpu", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    // The motif table's first line: motif, members, score, z, empirical,
-    // fitted, adjusted, reported.
+    // The motif table's first line: motif, members, score, members' score,
+    // z, empirical, fitted, adjusted, reported.
     const std::size_t at = run.out.find("\n1\t", run.out.find("motif\tmembers\tbest_score"));
     ASSERT_NE(at, std::string::npos) << run.out;
     std::stringstream line(run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1));
     std::vector<std::string> fields;
     for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 8u);
-    const double adjusted = std::stod(fields[6]);
+    ASSERT_EQ(fields.size(), 9u);
+    const double adjusted = std::stod(fields[7]);
     sum += adjusted;
     ++runs;
     if (adjusted <= 0.05) ++significant;
-    EXPECT_EQ(fields[7] == "yes", adjusted <= 0.05);
+    EXPECT_EQ(fields[8] == "yes", adjusted <= 0.05);
     EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, adjusted <= 0.05);
   }
   EXPECT_LE(significant, 10);
