@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -186,6 +186,7 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
 }
 
 std::string MotifsRun::Run() const {
+  std::ostream& messages = _manager.GetMessageStream();
   std::vector<std::string> letters;
   std::vector<int> lengths;
   for (int i = 0; i < _manager.CountSequences(); ++i) {
@@ -202,7 +203,7 @@ std::string MotifsRun::Run() const {
   for (int r = 0; r < rangeCount; ++r) {
     const LengthRange& range = _settings.ranges[r];
     if (rangeCount > 1)
-      std::cout << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
+      messages << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
                 << "-" << range.maxLength << "\n\n" << std::flush;
     forms.Produce(_manager.MakeWindowTests(range.minLength, range.maxLength), _manager);
     chains.push_back(Chain(range, nullptr, forms, _settings.motifs));
@@ -211,7 +212,7 @@ std::string MotifsRun::Run() const {
     const std::vector<Step>& input = chains.back();
     std::vector<std::vector<std::optional<double>>> control(input.size());
     if (!input.empty()) {
-      std::cout << "Control searches (" << _settings.controls << " sets, up to " << input.size()
+      messages << "Control searches (" << _settings.controls << " sets, up to " << input.size()
                 << " motif" << (input.size() == 1 ? "" : "s") << " each): " << std::flush;
       // The control sets' chains side by side, each on one worker; the marks
       // count the sets done, whichever they are.
@@ -221,18 +222,19 @@ std::string MotifsRun::Run() const {
       _manager.GetWorkerPool().Run(chainOfSet.size(), [&](std::size_t c, int) {
         const int set = static_cast<int>(c);
         const std::vector<std::string> controlSet =
-            _settings.background != nullptr ? _settings.background->MakeControlSet(letters, seed, set)
-                                            : AutoSearch::MakeControlSet(letters, seed, set);
+            _settings.background != nullptr
+                ? _settings.background->MakeControlSet(letters, seed, set)
+                : AutoSearch::MakeControlSet(letters, seed, set);
         chainOfSet[c] = Chain(range, &controlSet, forms, static_cast<int>(input.size()));
         const std::lock_guard<std::mutex> lock(telling);
-        std::cout << ((done + 1) % 10 == 0 ? '|' : '.') << std::flush;
+        messages << ((done + 1) % 10 == 0 ? '|' : '.') << std::flush;
         ++done;
       });
       for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
           control[k].push_back(k < steps.size() ? std::optional<double>(steps[k].score)
                                                 : std::nullopt);
-      std::cout << " done\n";
+      messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k)
       figures.back().push_back(
@@ -289,10 +291,10 @@ std::string MotifsRun::Run() const {
                  std::to_string(motif.rows.size()) + " of " +
                  std::to_string(motif.rows.size() + motif.nonMembers.size()) + " sequences.\n";
   }
-  const std::string fileName = ResultsFileWriter::GetFileName();
-  if (ResultsFileWriter::AppendText(summary))
-    std::cout << "\nMotif summary has been saved to file '" << fileName << "'.\n";
+  const std::string fileName = _manager.GetResultsFileName();
+  if (ResultsFileWriter::AppendText(summary, fileName))
+    messages << "\nMotif summary has been saved to file '" << fileName << "'.\n";
   else
-    std::cout << "\nMotif summary could not be saved to file '" << fileName << "'.\n";
+    messages << "\nMotif summary could not be saved to file '" << fileName << "'.\n";
   return summary;
 }
