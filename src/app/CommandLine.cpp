@@ -2,7 +2,6 @@
 // lengths derived from the hairpin count, and the help text.
 #include "CommandLine.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "SearchSettings.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -18,14 +18,6 @@ bool IsHelpKeyword(const char* argument) {
   for (const char* keyword : {"-h", "h", "--help", "help", "?"})
     if (std::strcmp(argument, keyword) == 0) return true;
   return false;
-}
-
-// 10 x hairpins + 10 and the like, held in int: a hairpin count too large
-// for the product gives the largest length (no window qualifies) rather
-// than an overflow.
-int DerivedLength(int factor, int hairpins) {
-  const long long length = static_cast<long long>(factor) * hairpins + factor;
-  return static_cast<int>(std::clamp<long long>(length, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -162,8 +154,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
   }
   _lengthsGiven = lengthSet;
   if (!lengthSet) {
-    _minLength = DerivedLength(10, _hairpins);
-    _maxLength = DerivedLength(20, _hairpins);
+    _minLength = SearchSettings::DerivedLength(10, _hairpins);
+    _maxLength = SearchSettings::DerivedLength(20, _hairpins);
   }
 }
 

@@ -841,6 +841,13 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
 HtmlWriter::HtmlWriter(const std::string& path, int perSearch)
     : MotifWriter(path), _perSearch(perSearch) {}
 
+HtmlWriter::HtmlWriter(InMemory, int perSearch)
+    : MotifWriter(InMemory{}), _perSearch(perSearch) {}
+
+std::string HtmlWriter::Text(const RunFindings& findings, int perSearch) {
+  return HtmlWriter(InMemory{}, perSearch).Render(findings);
+}
+
 void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
   // The first motifs of each search, in the findings' order.
   std::vector<const Motif*> shown;

@@ -8,7 +8,15 @@ MotifWriter::MotifWriter(const std::string& path)
   if (!_file.is_open()) throw OutputError("Could not open output file '" + path + "'.");
 }
 
+MotifWriter::MotifWriter(InMemory) {}
+
 MotifWriter::~MotifWriter() = default;
+
+std::string MotifWriter::Render(const RunFindings& findings) {
+  std::ostringstream text;
+  WriteFindings(findings, text);
+  return text.str();
+}
 
 std::string MotifWriter::ShownLetters(const MotifRow& row, const std::string& letters) {
   if (!row.rna) return letters;
@@ -30,9 +38,7 @@ bool MotifWriter::IsRna(const Motif& motif) {
 void MotifWriter::Write(const RunFindings& findings) {
   // Formatted in memory first: a failed write then leaves nothing half-said
   // about what was saved.
-  std::ostringstream text;
-  WriteFindings(findings, text);
-  _file << text.str();
+  _file << Render(findings);
   _file.close();
   if (!_file) throw OutputError("Could not write output file '" + _path + "'.");
 }

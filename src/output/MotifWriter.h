@@ -29,6 +29,8 @@ class MotifWriter {
   // Writes the whole file from the findings and closes it; throws
   // OutputError when any byte could not be written.
   void Write(const RunFindings& findings);
+  // Everything the file would hold, as text (what Write writes).
+  std::string Render(const RunFindings& findings);
   const std::string& GetPath() const { return _path; }
   // What the file holds, for the message that tells it saved
   // ("<description> saved to file '<path>'.").
@@ -45,6 +47,10 @@ class MotifWriter {
   static bool IsRna(const Motif& motif);
 
  protected:
+  // Marks a writer that only renders: nothing is opened, and Write fails.
+  struct InMemory {};
+  explicit MotifWriter(InMemory);
+
   // The format itself: everything the file holds.
   virtual void WriteFindings(const RunFindings& findings, std::ostream& out) = 0;
 

@@ -24,11 +24,15 @@ class StockholmWriter : public MotifWriter {
   static std::vector<std::string> RowNames(const std::vector<MotifRow>& rows);
   bool HoldsContent() const override { return _alignments > 0; }
   std::string GetDescription() const override { return "Stockholm alignments"; }
+  // The text such a file holds.
+  static std::string Text(const RunFindings& findings, int perSearch);
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
 
  private:
+  StockholmWriter(InMemory, int perSearch);
+
   int _perSearch;
   std::size_t _alignments = 0;  // written by the last Write
 };

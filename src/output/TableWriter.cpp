@@ -34,6 +34,12 @@ const char* const TableWriter::kRefinedHeader =
 TableWriter::TableWriter(const std::string& path, bool refined)
     : MotifWriter(path), _refined(refined) {}
 
+TableWriter::TableWriter(InMemory, bool refined) : MotifWriter(InMemory{}), _refined(refined) {}
+
+std::string TableWriter::Text(const RunFindings& findings, bool refined) {
+  return TableWriter(InMemory{}, refined).Render(findings);
+}
+
 std::string TableWriter::Field(const std::string& text) {
   if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
   std::string quoted = "\"";

@@ -29,11 +29,15 @@ class TableWriter : public MotifWriter {
   // back as the original text.
   static std::string Field(const std::string& text);
   std::string GetDescription() const override { return "Table"; }
+  // The text such a file holds.
+  static std::string Text(const RunFindings& findings, bool refined);
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
 
  private:
+  TableWriter(InMemory, bool refined);
+
   bool _refined;
 };
 

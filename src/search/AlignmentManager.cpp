@@ -178,6 +178,7 @@ void AlignmentManager::TakeSettings(const SearchSettings& settings) {
   _seed = settings.seed;
   _verbose = settings.verbose;
   _resultsFileName = settings.resultsFileName;
+  _writeResults = settings.writeResults;
   _noLonelyPairs = settings.noLonelyPairs;
 }
 
@@ -1135,7 +1136,7 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
 }
 
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
-  if (_quiet) return;
+  if (_quiet || !_writeResults) return;
   GetResultsFile().DisplayResults(profiles, seed, *_messages);
 }
 
@@ -1167,6 +1168,7 @@ SearchSettings AlignmentManager::GetSettings() const {
   settings.verbose = _verbose;
   settings.workers = _pool->CountWorkers();
   settings.resultsFileName = _resultsFileName;
+  settings.writeResults = _writeResults;
   settings.noLonelyPairs = _noLonelyPairs;
   return settings;
 }

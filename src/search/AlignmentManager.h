@@ -165,6 +165,8 @@ class AlignmentManager {
   std::ostream& GetMessageStream() const { return *_messages; }
   void SetMessageStream(std::ostream& messages) { _messages = &messages; }
   std::string GetResultsFileName() const;
+  // False when the run writes no results file (SearchSettings::writeResults).
+  bool WritesResults() const { return _writeResults; }
   // The run's alphabet, with the background counts of its sequences.
   const Alphabet& GetAlphabet() const { return *_alphabet; }
   // The folding engine of worker `worker` of GetWorkerPool().
@@ -324,6 +326,7 @@ class AlignmentManager {
   long _seed;
   bool _verbose;
   std::string _resultsFileName;
+  bool _writeResults = true;
   bool _noLonelyPairs;
 
   FinalProfilesHandler _finalProfiles;

@@ -5,6 +5,8 @@
 #ifndef HELIXSIEVE_SEARCHSETTINGS_H
 #define HELIXSIEVE_SEARCHSETTINGS_H
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 struct SearchSettings {
@@ -35,6 +37,9 @@ struct SearchSettings {
   // The results file every report is appended to; empty: results_<pid>.hxs
   // in the working directory, the command line's.
   std::string resultsFileName;
+  // False: no report is written and none is announced, nor the summaries of
+  // --auto and --members (a library caller that takes the findings).
+  bool writeResults = true;
   // Folds without isolated base pairs, as the tool always folds.
   bool noLonelyPairs = true;
 
@@ -44,6 +49,15 @@ struct SearchSettings {
   // The message for a worker count given as `text` that is not a whole
   // number from 1 to kMaxWorkers (null: no count given).
   static std::string WorkersProblem(const char* text);
+
+  // The lengths when neither -l nor -L is given: factor x hairpins +
+  // factor (10 for the shortest, 20 for the longest), held in int: a
+  // hairpin count too large for the product gives the largest length (no
+  // window qualifies) rather than an overflow.
+  static int DerivedLength(int factor, int hairpins) {
+    const long long length = static_cast<long long>(factor) * hairpins + factor;
+    return static_cast<int>(std::clamp<long long>(length, INT_MIN, INT_MAX));
+  }
 };
 
 #endif

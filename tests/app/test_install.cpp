@@ -59,20 +59,19 @@ TEST(ManualPage, NamesEveryOptionAndFormatsCleanly) {
   const std::string page = ReadFile(kSource + "/doc/helixsieve.1");
   ASSERT_FALSE(page.empty());
   ScratchDir dir;
+  // The help text's options, and those of the README's table of options.
+  std::string texts = RunProgram(dir, {"--help"}).out;
+  const std::string readme = ReadFile(kSource + "/README.md");
+  for (std::size_t at = readme.find("\n| `-"); at != std::string::npos;
+       at = readme.find("\n| `-", at + 1))
+    texts += readme.substr(at, readme.find('\n', at + 1) - at);
   std::set<std::string> options;
-  const std::string texts = RunProgram(dir, {"--help"}).out + ReadFile(kSource + "/README.md");
   const std::regex option("(^|[ `\\[|])(--?[a-zA-Z][a-zA-Z-]*)");
   for (auto it = std::sregex_iterator(texts.begin(), texts.end(), option);
        it != std::sregex_iterator(); ++it)
     options.insert((*it)[2]);
-  // Options of the engine's own program, of Infernal's and of the build
-  // the README shows are not the tool's; "-d" stands in the help text's
-  // synopsis line alone and no option reads it.
-  for (const char* other : {"-d", "--mfe", "--eval", "--coarse", "--windows", "--tblout", "-F",
-                            "--dna", "--truth", "-DCMAKE_BUILD_TYPE", "-DHELIXSIEVE_SANITIZE",
-                            "-DHELIXSIEVE_THREAD_SANITIZE", "-DHELIXSIEVE_FUZZ", "-S", "-B",
-                            "-j", "-R", "-DHELIXSIEVE_BENCH", "-DHELIXSIEVE_TESTS"})
-    options.erase(other);
+  // "-d" stands in the help text's synopsis line alone: no option reads it.
+  options.erase("-d");
   EXPECT_GT(options.size(), 25u);
   for (const std::string& name : options) {
     std::string escaped;
@@ -98,7 +97,8 @@ TEST(Install, PlacesTheProgramItsPageAndTheFoldingLibraryUnderThePrefix) {
   for (const std::filesystem::path& file :
        {program, root / HELIXSIEVE_INSTALL_MANDIR / "man1" / "helixsieve.1",
         root / HELIXSIEVE_INSTALL_LIBDIR / "libhelixfold.a",
-        root / HELIXSIEVE_INSTALL_INCLUDEDIR / "helixfold" / "helixfold.h"})
+        root / HELIXSIEVE_INSTALL_INCLUDEDIR / "helixfold" / "helixfold.h",
+        root / HELIXSIEVE_INSTALL_INCLUDEDIR / "helixfold" / "alifold.h"})
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
   EXPECT_EQ(ReadFile(root / HELIXSIEVE_INSTALL_MANDIR / "man1" / "helixsieve.1"),
             ReadFile(kSource + "/doc/helixsieve.1"));
@@ -116,7 +116,7 @@ TEST(Install, PlacesTheProgramItsPageAndTheFoldingLibraryUnderThePrefix) {
             "  std::printf(\"%s %.2f\\n\", s, e); return 0; }\n");
   const std::string build =
       "cd " + ShellQuote(dir.Path().string()) + " && " + ShellQuote(HELIXSIEVE_CXX) +
-      " -std=c++17 -I" + ShellQuote((root / HELIXSIEVE_INSTALL_INCLUDEDIR).string()) +
+      " -std=c++17 " + HELIXSIEVE_USER_FLAGS + " -I" + ShellQuote((root / HELIXSIEVE_INSTALL_INCLUDEDIR).string()) +
       " fold.cpp " + ShellQuote((root / HELIXSIEVE_INSTALL_LIBDIR / "libhelixfold.a").string()) +
       " -o fold >build.log 2>&1 && ./fold >fold.txt";
   ASSERT_EQ(std::system(build.c_str()), 0) << ReadFile(dir / "build.log");

@@ -21,8 +21,9 @@ class AutoRun {
   // The settings of --auto in the findings: its ranges replace the lengths.
   void DescribeSettings() const;
   // Every range's search on the input, then its control searches. Returns
-  // the summary table (appended to the results file too), empty when no
-  // range found a profile: the searches' own messages say so.
+  // the summary table (appended to the results file too, when the run
+  // writes one), empty when no range found a profile: the searches' own
+  // messages say so.
   std::string Run() const;
 
  private:

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
@@ -186,7 +186,6 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
 }
 
 std::string MotifsRun::Run() const {
-  std::ostream& messages = _manager.GetMessageStream();
   std::vector<std::string> letters;
   std::vector<int> lengths;
   for (int i = 0; i < _manager.CountSequences(); ++i) {
@@ -198,6 +197,7 @@ std::string MotifsRun::Run() const {
                   _manager.GetAlphabet());
   _manager.SetSkipsAllowed(true);
   const int rangeCount = static_cast<int>(_settings.ranges.size());
+  std::ostream& messages = _manager.GetMessageStream();
   std::vector<std::vector<Step>> chains;
   std::vector<std::vector<RangeSignificance>> figures;
   for (int r = 0; r < rangeCount; ++r) {
@@ -291,6 +291,7 @@ std::string MotifsRun::Run() const {
                  std::to_string(motif.rows.size()) + " of " +
                  std::to_string(motif.rows.size() + motif.nonMembers.size()) + " sequences.\n";
   }
+  if (!_manager.WritesResults()) return summary;
   const std::string fileName = _manager.GetResultsFileName();
   if (ResultsFileWriter::AppendText(summary, fileName))
     messages << "\nMotif summary has been saved to file '" << fileName << "'.\n";

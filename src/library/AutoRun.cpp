@@ -115,6 +115,7 @@ std::string AutoRun::Run() const {
   if (chosen < 0) return "";
   AutoSearch::AttachSignificance(_findings, searchOfRange, figures, chosen);
   const std::string summary = Significance::FormatSummary(figures, chosen, _controls, _seed);
+  if (!_manager.WritesResults()) return summary;
   const std::string fileName = _manager.GetResultsFileName();
   if (ResultsFileWriter::AppendText(summary, fileName))
     messages << "\nSignificance summary has been saved to file '" << fileName << "'.\n";
