@@ -69,8 +69,6 @@ Profile::Profile() { InitProfile(); }
 
 Profile::Profile(const Region* first, const Region* second) {
   InitProfile();
-  _regions.push_back(first);
-  _regions.push_back(second);
   _minRegionSize = std::min(first->GetSize(), second->GetSize());
   _maxRegionSize = std::max(first->GetSize(), second->GetSize());
 
@@ -79,8 +77,8 @@ Profile::Profile(const Region* first, const Region* second) {
     DistanceTable table(first, second);
     table.GetAlignment(firstString, secondString);
   }
-  _alignedStrings.push_back(firstString);
-  _alignedStrings.push_back(secondString);
+  // Both count while the columns fold in.
+  _rows = _rows.Append(first, firstString, {}).Append(second, secondString, {});
 
   for (std::vector<float>& row : _frequencies)
     row.assign(firstString.size() + secondString.size(), 0.0f);
@@ -105,9 +103,14 @@ Profile::Profile(const Profile& parent, Region* region) {
 
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
-  UpdateAlignments(parent._alignedStrings, columnMarks);
+  // The parent's rows stay as they are, shared: the new row records the
+  // columns it opened, where they have gaps. It counts as the columns fold in.
+  std::vector<std::uint32_t> opened;
+  for (std::size_t i = 0; i < columnMarks.size(); ++i)
+    if (ProfileDistanceTable::IsNewColumn(columnMarks[i]))
+      opened.push_back(static_cast<std::uint32_t>(i));
+  _rows = parent._rows.Append(region, regionString, std::move(opened));
   UpdateProfile(regionString, columnMarks);
-  _alignedStrings.push_back(regionString);
 }
 
 float Profile::ScoreOfExtension(const Profile& parent, Region* region) {
@@ -308,13 +311,15 @@ float Profile::ScoreWith(Profile& extension, const Profile& parent, Region* regi
   extension.TakeParentColumns(parent, region);
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
+  // A row that only counts the region while the columns fold in; the
+  // working profile keeps no share of the parent's rows after the call.
+  extension._rows = parent._rows.Append(region, std::string(), {});
   extension.UpdateProfile(regionString, columnMarks);
+  extension._rows = ProfileRows();
   return extension.GetScore(false);
 }
 
 void Profile::TakeParentColumns(const Profile& parent, Region* region) {
-  _regions.assign(parent._regions.begin(), parent._regions.end());
-  _regions.push_back(region);
   _lostRegions = parent._lostRegions;
   _length = parent._length;
   _minRegionSize = std::min(parent._minRegionSize, region->GetSize());
@@ -426,6 +431,7 @@ void Profile::InitProfile() {
   _childCount = 0;
   _lostRegions = 0;
   _parent = nullptr;
+  _rows = ProfileRows();
   _frequencies.resize(_alphabet->GetSize());
   for (std::vector<float>& row : _frequencies) row.clear();
   _columnCosts.clear();
@@ -479,43 +485,26 @@ void Profile::UpdateProfile(const std::string& regionString, const std::string& 
                     ProfileDistanceTable::IsNewColumn(columnMarks[i]));
 }
 
-void Profile::UpdateAlignments(const std::vector<std::string>& parentAligned,
-                               const std::string& columnMarks) {
-  // Each string is written once at its final length: a profile of a
-  // thousand regions copies a thousand strings per extension.
-  std::vector<std::size_t> opened;
-  for (std::size_t i = 0; i < columnMarks.size(); ++i)
-    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
-  const char gap = _alphabet->GetGap();
-  _alignedStrings.clear();
-  _alignedStrings.reserve(parentAligned.size() + 1);
-  for (const std::string& aligned : parentAligned) {
-    _alignedStrings.emplace_back();
-    std::string& widened = _alignedStrings.back();
-    widened.reserve(aligned.size() + opened.size());
-    std::size_t taken = 0;
-    for (std::size_t position : opened) {
-      const std::size_t run = position - widened.size();
-      widened.append(aligned, taken, run);
-      taken += run;
-      widened += gap;
-    }
-    widened.append(aligned, taken, std::string::npos);
-  }
-}
-
 unsigned Profile::CountRegions() const {
-  return static_cast<unsigned>(_regions.size()) + static_cast<unsigned>(_lostRegions);
+  return static_cast<unsigned>(_rows.Count()) + static_cast<unsigned>(_lostRegions);
 }
 
-unsigned Profile::CountKnownRegions() const { return static_cast<unsigned>(_regions.size()); }
+unsigned Profile::CountKnownRegions() const { return static_cast<unsigned>(_rows.Count()); }
 
 unsigned Profile::CountLostRegions() const { return static_cast<unsigned>(_lostRegions); }
 
-const Region* Profile::GetRegionAtIndex(int index) const { return _regions[index]; }
+const Region* Profile::GetRegionAtIndex(int index) const {
+  return _rows.GetRegion(static_cast<std::size_t>(index));
+}
 
-const std::string& Profile::GetAlignedStringAtIndex(int index) const {
-  return _alignedStrings[index];
+std::string Profile::GetAlignedStringAtIndex(int index) const {
+  return std::move(_rows.Widen(static_cast<std::size_t>(index), _length, _alphabet->GetGap())[0]);
+}
+
+std::vector<const Region*> Profile::GetRegions() const { return _rows.GetRegions(); }
+
+std::vector<std::string> Profile::GetAlignedStrings() const {
+  return _rows.Widen(0, _length, _alphabet->GetGap());
 }
 
 unsigned Profile::GetHeight() const { return _alphabet->GetSize(); }
@@ -529,17 +518,13 @@ int Profile::AddChild() { return ++_childCount; }
 int Profile::CountChildren() const { return _childCount; }
 
 bool Profile::UsesSequence(const Sequence& sequence) const {
-  for (const Region* region : _regions)
-    if (region->GetParent() == &sequence) return true;
-  return false;
+  return _rows.HasSequence(sequence);
 }
 
-bool Profile::UsesRegion(const Region& region) const {
-  return std::find(_regions.begin(), _regions.end(), &region) != _regions.end();
-}
+bool Profile::UsesRegion(const Region& region) const { return _rows.HasRegion(region); }
 
 bool Profile::IsPermutation(const Profile& other) const {
-  for (const Region* region : other._regions)
+  for (const Region* region : other.GetRegions())
     if (!UsesRegion(*region)) return false;
   return true;
 }
@@ -654,8 +639,11 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
     const unsigned known = CountKnownRegions();
     float mean = 0.0f;
     const std::vector<float> fitness = CalcReportedFitness(&mean);
+    const std::vector<const Region*> regions = GetRegions();
+    const std::vector<std::string> aligned =
+        withAlignedStrings ? GetAlignedStrings() : std::vector<std::string>();
     for (unsigned i = 0; i < known; ++i) {
-      const Region& region = *_regions[i];
+      const Region& region = *regions[i];
       out << '>' << region.GetParent()->GetName() << '\n';
       out << region.GetSequence() << '\n';
       out << region.GetStructure() << " (E: ";
@@ -663,7 +651,7 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
       out << " Fitness: ";
       WriteValue(out, fitness[i]);
       out << ")\n";
-      if (withAlignedStrings) out << _alignedStrings[i] << '\n';
+      if (withAlignedStrings) out << aligned[i] << '\n';
     }
     out << "Mean Fitness : ";
     WriteValue(out, mean);
@@ -674,9 +662,10 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
 std::vector<float> Profile::CalcReportedFitness(float* mean) const {
   const unsigned known = CountKnownRegions();
   std::vector<float> fitness(known);
+  const std::vector<const Region*> regions = GetRegions();
   float sum = 0.0f;
   for (unsigned i = 0; i < known; ++i) {
-    fitness[i] = CalcRegionFitness(*_regions[i]);
+    fitness[i] = CalcRegionFitness(*regions[i]);
     sum += fitness[i];
   }
   *mean = sum / static_cast<float>(known);

@@ -1,6 +1,8 @@
 // A profile: a gapped multiple alignment of regions from different sequences,
 // kept as the regions with their gapped strings and a matrix of per-column
-// symbol fractions (rows in alphabet order, gap last). It is what helixsieve
+// symbol fractions (rows in alphabet order, gap last). The regions' rows are
+// shared with the parent a profile grew from: an extension adds its one row
+// and the columns it opened, so that it costs what the new region costs. It is what helixsieve
 // reports: its score measures how far the columns stand from the background
 // nucleotide composition. Profiles are built from two regions, by extending a
 // profile with one region, or read from a stored entry of the input file.
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "ProfileDistanceTable.h"
+#include "ProfileRows.h"
 
 class Alphabet;
 class Region;
@@ -31,8 +34,8 @@ class Profile {
   // problems on standard output and keeps what it read.
   explicit Profile(std::istream& stream);
   virtual ~Profile();
-  // A copy shares the regions and the parent (neither is owned) and holds its
-  // own strings, matrix, score and child count.
+  // A copy shares the regions, their rows and the parent (none is changed
+  // again) and holds its own matrix, score and child count.
   Profile(const Profile&) = default;
   Profile& operator=(const Profile&) = delete;
 
@@ -41,18 +44,20 @@ class Profile {
   // Building steps.
   void UpdateFrequency(char letter, unsigned column, bool newColumn);
   void UpdateProfile(const std::string& regionString, const std::string& columnMarks);
-  // The aligned strings become `parentAligned`, each with a gap at every
-  // column the marks open.
-  void UpdateAlignments(const std::vector<std::string>& parentAligned,
-                        const std::string& columnMarks);
 
   // Queries.
   unsigned CountRegions() const;
   unsigned CountKnownRegions() const;
   unsigned CountLostRegions() const;
+  // The index-th known region (a walk back over the rows: for the first
+  // ones of a long profile, read GetRegions).
   const Region* GetRegionAtIndex(int index) const;
   // The gapped string of the index-th known region, one character per column.
-  const std::string& GetAlignedStringAtIndex(int index) const;
+  std::string GetAlignedStringAtIndex(int index) const;
+  // Every known region in order, and every gapped string: each in one pass
+  // over the rows.
+  std::vector<const Region*> GetRegions() const;
+  std::vector<std::string> GetAlignedStrings() const;
   // Inline: the alignment tables read every cell of the matrix per table.
   float GetFrequency(unsigned row, unsigned column) const { return _frequencies[row][column]; }
   // Cost of each alphabet symbol against each column, symbol by symbol
@@ -133,8 +138,7 @@ class Profile {
 
   static Alphabet* _alphabet;
 
-  std::vector<const Region*> _regions;
-  std::vector<std::string> _alignedStrings;
+  ProfileRows _rows;
   std::int32_t _lostRegions;
   std::vector<std::vector<float>> _frequencies;
   std::int32_t _minRegionSize;
