@@ -82,8 +82,14 @@ int main(int argc, char** argv) {
     }
     RunFindings findings =
         MotifBuilder::DescribeRun(manager->GetSettings(), sequences, HELIXSIEVE_VERSION);
+    // The findings feed the writers and --auto; a search for neither does
+    // not keep a copy of every final profile's rows.
+    const bool findingsRead = options._auto || !options._stockholmFileName.empty() ||
+                              !options._tableFileName.empty() ||
+                              !options._htmlFileName.empty();
     manager->SetFinalProfilesHandler(
-        [&findings](const std::vector<Profile*>& profiles, int search) {
+        [&findings, findingsRead](const std::vector<Profile*>& profiles, int search) {
+          if (!findingsRead) return;
           for (Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
             findings.motifs.push_back(std::move(motif));
         });

@@ -342,12 +342,11 @@ std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
     for (std::size_t first = 0; first < regions[g].size(); first += kRegionsPerPiece)
       pieces.push_back({g, first, std::min(kRegionsPerPiece, regions[g].size() - first)});
   }
-  // The parents' column costs are a cache filled on first use: filled in a
-  // job of their own, once per parent, then only read.
-  std::sort(scored.begin(), scored.end());
-  scored.erase(std::unique(scored.begin(), scored.end()), scored.end());
+  // The parents' column costs are a cache filled on first use: filled
+  // here, then only read. The selection fills them as it builds the kept
+  // profiles, so only a search's first parents have any to fill.
   PrepareWorkers();
-  _pool->Run(scored.size(), [&scored](std::size_t k, int) { scored[k]->GetColumnCosts(); });
+  for (Profile* parent : scored) parent->GetColumnCosts();
   _pool->Run(pieces.size(), [&](std::size_t index, int) {
     const Piece& piece = pieces[index];
     Profile::ScoreOfExtensions(*parents[piece.group], regions[piece.group].data() + piece.first,
@@ -912,18 +911,20 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   for (const Entry* entry : keptEntries)
     if (entry->Parent() != nullptr && entry->Parent()->GetLength() > 0)
       entry->Parent()->GetColumnCosts();
+  // Each with the column costs that the next step's scoring reads.
   _pool->Run(kept.size(), [&](std::size_t k, int) {
     kept[k] = keptEntries[k]->Build();
     kept[k]->GetScore(false);
+    kept[k]->GetColumnCosts();
   });
   return kept;
 }
 
 void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const {
-  // The walk still read the parents: only now may they go. The workers
-  // built them, and release them too: one thread alone releasing what many
-  // allocated is a step's longest serial part.
-  _pool->Run(best.size(), [&best](std::size_t k, int) { delete best[k]; });
+  // The walk still read the parents: only now may they go. A profile holds
+  // a few blocks (its columns; its rows are shared), so this thread
+  // releases them faster than a job could hand them out.
+  for (Profile* profile : best) delete profile;
   best.swap(kept);
 }
 

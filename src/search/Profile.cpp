@@ -80,8 +80,7 @@ Profile::Profile(const Region* first, const Region* second) {
   // Both count while the columns fold in.
   _rows = _rows.Append(first, firstString, {}).Append(second, secondString, {});
 
-  for (std::vector<float>& row : _frequencies)
-    row.assign(firstString.size() + secondString.size(), 0.0f);
+  SizeColumns(firstString.size() + secondString.size());
   // The first letter opens column i, the second folds in with two regions.
   for (unsigned i = 0; i < firstString.size(); ++i) {
     UpdateFrequency(firstString[i], i, false);
@@ -326,13 +325,14 @@ void Profile::TakeParentColumns(const Profile& parent, Region* region) {
   _maxRegionSize = std::max(parent._maxRegionSize, region->GetSize());
 
   // Every letter of the region adds at most one column: size the rows once.
-  const std::size_t capacity = parent._length + static_cast<std::size_t>(region->GetSize());
-  _frequencies.resize(parent._frequencies.size());
-  for (std::size_t row = 0; row < _frequencies.size(); ++row) {
-    const std::vector<float>& parentRow = parent._frequencies[row];
-    _frequencies[row].assign(capacity, 0.0f);
-    std::copy(parentRow.begin(), parentRow.begin() + _length, _frequencies[row].begin());
-  }
+  SizeColumns(parent._length + static_cast<std::size_t>(region->GetSize()));
+  for (unsigned row = 0; row < GetHeight(); ++row)
+    std::copy_n(parent._frequencies.data() + row * parent._stride, _length, &Cell(row, 0));
+}
+
+void Profile::SizeColumns(std::size_t columns) {
+  _stride = static_cast<std::uint32_t>(columns);
+  _frequencies.assign(static_cast<std::size_t>(GetHeight()) * columns, 0.0f);
 }
 
 void Profile::AlignToColumns(const Profile& columns, const Region* region,
@@ -386,6 +386,8 @@ Profile::Profile(std::istream& stream) {
   }
   stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 
+  // Rows as read, of any length until checked.
+  std::vector<std::vector<float>> rows(GetHeight());
   std::vector<float> values;
   std::string line;
   while (IsValidInput(stream)) {
@@ -403,16 +405,18 @@ Profile::Profile(std::istream& stream) {
                 << "La riga ha lunghezza diversa da quelle precedenti!\n";
       break;
     }
-    _frequencies[row].assign(values.begin(), values.end());
+    rows[row].assign(values.begin(), values.end());
   }
 
   if (_length == 0) std::cout << "La dimensione del profilo letto e' vuota!\n";
-  for (const std::vector<float>& row : _frequencies)
+  for (const std::vector<float>& row : rows)
     if (row.size() != _length) std::cout << "La dimensione del profilo letto e' sbagliata!\n";
   // A missing or short row reads as zeros, so that scoring, alignment and
   // extension, which read every row at every column, stay inside it.
-  for (std::vector<float>& row : _frequencies)
-    if (row.size() < _length) row.resize(_length, 0.0f);
+  SizeColumns(_length);
+  for (unsigned row = 0; row < GetHeight(); ++row)
+    std::copy_n(rows[row].begin(), std::min<std::size_t>(rows[row].size(), _length),
+                &Cell(row, 0));
 }
 
 Profile::~Profile() = default;
@@ -432,16 +436,16 @@ void Profile::InitProfile() {
   _lostRegions = 0;
   _parent = nullptr;
   _rows = ProfileRows();
-  _frequencies.resize(_alphabet->GetSize());
-  for (std::vector<float>& row : _frequencies) row.clear();
+  _frequencies.clear();
+  _stride = 0;
   _columnCosts.clear();
 }
 
 void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
   _columnCosts.clear();
   const int letterRow = _alphabet->GetLetterIndex(letter);
-  const int gapRow = static_cast<int>(_frequencies.size()) - 1;
-  const int height = static_cast<int>(_frequencies.size());
+  const int height = static_cast<int>(GetHeight());
+  const int gapRow = height - 1;
 
   if (!newColumn && column < _length) {
     // Fold the letter into an existing column: the old fractions weigh n - 1
@@ -450,31 +454,40 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     const float weight = static_cast<float>(regions - 1);
     const float count = static_cast<float>(regions);
     for (int k = 0; k < height; ++k) {
-      float& cell = _frequencies[k][column];
+      float& cell = Cell(static_cast<unsigned>(k), column);
       cell = FoldedShare(cell, k == letterRow, weight, count);
     }
     return;
   }
   if (!newColumn && column != _length) return;  // no such case arises
 
-  for (std::vector<float>& row : _frequencies) {
-    // Rows are sized for the longest alignment; this only guards direct use.
-    if (row.size() < std::max<std::size_t>(_length, column) + 1)
-      row.resize(std::max<std::size_t>(_length, column) + 1, 0.0f);
+  // Rows are sized for the longest alignment; this only guards direct use.
+  const std::size_t needed = std::max<std::size_t>(_length, column) + 1;
+  if (_stride < needed) {
+    std::vector<float> narrower;
+    narrower.swap(_frequencies);
+    const std::size_t oldStride = _stride;
+    SizeColumns(needed);
+    for (unsigned row = 0; row < static_cast<unsigned>(height); ++row)
+      std::copy_n(narrower.begin() + static_cast<std::ptrdiff_t>(row * oldStride), oldStride,
+                  &Cell(row, 0));
+  }
+  for (unsigned row = 0; row < static_cast<unsigned>(height); ++row) {
+    float* cells = &Cell(row, 0);
     if (newColumn && column < _length)
-      std::copy_backward(row.begin() + column, row.begin() + _length, row.begin() + _length + 1);
-    row[column] = 0.0f;
+      std::copy_backward(cells + column, cells + _length, cells + _length + 1);
+    cells[column] = 0.0f;
   }
   if (newColumn) {
     // The region's letter weighs 1/n, the other regions are gaps here. A gap
     // letter opening a column makes it a column of gaps only.
     const unsigned regions = CountRegions();
     const float count = static_cast<float>(regions);
-    if (letterRow >= 0) _frequencies[letterRow][column] = 1.0f / count;
-    _frequencies[gapRow][column] = OpenedGapShare(letterRow == gapRow, regions);
+    if (letterRow >= 0) Cell(static_cast<unsigned>(letterRow), column) = 1.0f / count;
+    Cell(static_cast<unsigned>(gapRow), column) = OpenedGapShare(letterRow == gapRow, regions);
   } else if (letterRow >= 0) {
     // First letter of a two-region column; the second folds in next.
-    _frequencies[letterRow][column] = 1.0f;
+    Cell(static_cast<unsigned>(letterRow), column) = 1.0f;
   }
   ++_length;
 }

@@ -59,7 +59,9 @@ class Profile {
   std::vector<const Region*> GetRegions() const;
   std::vector<std::string> GetAlignedStrings() const;
   // Inline: the alignment tables read every cell of the matrix per table.
-  float GetFrequency(unsigned row, unsigned column) const { return _frequencies[row][column]; }
+  float GetFrequency(unsigned row, unsigned column) const {
+    return _frequencies[static_cast<std::size_t>(row) * _stride + column];
+  }
   // Cost of each alphabet symbol against each column, symbol by symbol
   // (GetLength() entries each): a letter's cost against a column, summed
   // over the column's non-zero fractions in index order. The searches align
@@ -132,6 +134,11 @@ class Profile {
   // columns this profile still holds).
   static void AlignToColumns(const Profile& columns, const Region* region,
                              std::string& regionString, std::string& columnMarks);
+  // Room for `columns` columns in every row, all cells 0.
+  void SizeColumns(std::size_t columns);
+  float& Cell(unsigned row, unsigned column) {
+    return _frequencies.data()[static_cast<std::size_t>(row) * _stride + column];
+  }
   // Writes the frequency table; adds each column's gap difference to
   // `gapDifference` when it is not null.
   void WriteTable(std::ostream& out, float* gapDifference) const;
@@ -140,7 +147,10 @@ class Profile {
 
   ProfileRows _rows;
   std::int32_t _lostRegions;
-  std::vector<std::vector<float>> _frequencies;
+  // The matrix, row after row, each `_stride` cells long (room for the
+  // columns an extension may open), in one block.
+  std::vector<float> _frequencies;
+  std::uint32_t _stride;
   std::int32_t _minRegionSize;
   std::int32_t _maxRegionSize;
   float _score;
