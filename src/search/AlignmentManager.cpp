@@ -888,14 +888,23 @@ template <typename Entry>
 std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
                                                    unsigned keptCount) const {
   // Not stable, no tie-break: candidates of equal score may come out in any
-  // order (the same one for the same candidates).
-  std::sort(entries.begin(), entries.end(), [](const Entry& first, const Entry& second) {
-    return ScoreRanksAbove(first.Score(), second.Score());
+  // order (the same one for the same candidates). Sorted as small keys: the
+  // sort makes the same comparisons and the same moves whatever it moves,
+  // so the order is that of sorting the entries themselves.
+  struct Key {
+    float score;
+    std::uint32_t entry;
+  };
+  std::vector<Key> keys(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    keys[k] = {entries[k].Score(), static_cast<std::uint32_t>(k)};
+  std::sort(keys.begin(), keys.end(), [](const Key& first, const Key& second) {
+    return ScoreRanksAbove(first.score, second.score);
   });
   std::vector<const Entry*> keptEntries;
   std::size_t next = 0;
-  for (; next < entries.size() && keptEntries.size() < keptCount; ++next) {
-    Entry& entry = entries[next];
+  for (; next < keys.size() && keptEntries.size() < keptCount; ++next) {
+    Entry& entry = entries[keys[next].entry];
     Profile* parent = entry.Parent();
     if (parent != nullptr && parent->AddChild() > _maxChildren) {
       entry.Discard();
@@ -903,7 +912,7 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
       keptEntries.push_back(&entry);
     }
   }
-  for (; next < entries.size(); ++next) entries[next].Discard();
+  for (; next < keys.size(); ++next) entries[keys[next].entry].Discard();
   // Only the kept extensions become profiles, built (and scored) by the
   // workers in the list's order.
   std::vector<Profile*> kept(keptEntries.size());
@@ -949,6 +958,11 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
 
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
   if (_quiet) return;
+  // The regions' fitness, a table per region of every profile, is most of
+  // the report's work: computed by the workers first, a profile each.
+  _pool->Run(profiles.size(), [&profiles](std::size_t k, int) {
+    profiles[k]->KeepReportedFitness();
+  });
   GetResultsFile().DisplayResults(profiles, seed);
 }
 

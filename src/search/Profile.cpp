@@ -436,6 +436,9 @@ void Profile::InitProfile() {
   _lostRegions = 0;
   _parent = nullptr;
   _rows = ProfileRows();
+  _fitnessKept = false;
+  _keptMeanFitness = 0.0f;
+  _keptFitness.clear();
   _frequencies.clear();
   _stride = 0;
   _columnCosts.clear();
@@ -443,6 +446,7 @@ void Profile::InitProfile() {
 
 void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
   _columnCosts.clear();
+  _fitnessKept = false;
   const int letterRow = _alphabet->GetLetterIndex(letter);
   const int height = static_cast<int>(GetHeight());
   const int gapRow = height - 1;
@@ -672,7 +676,17 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
   }
 }
 
+void Profile::KeepReportedFitness() {
+  if (_fitnessKept) return;
+  _keptFitness = CalcReportedFitness(&_keptMeanFitness);
+  _fitnessKept = true;
+}
+
 std::vector<float> Profile::CalcReportedFitness(float* mean) const {
+  if (_fitnessKept) {
+    *mean = _keptMeanFitness;
+    return _keptFitness;
+  }
   const unsigned known = CountKnownRegions();
   std::vector<float> fitness(known);
   const std::vector<const Region*> regions = GetRegions();

@@ -109,6 +109,10 @@ class Profile {
   // mean fitness (written to `mean`) and taken as d^3 / variance, so that
   // outliers stand out; not-a-number when all regions fit alike.
   std::vector<float> CalcReportedFitness(float* mean) const;
+  // Computes CalcReportedFitness' values and keeps them until the columns
+  // change: the report and the findings both read them, and the run
+  // computes them for all its final profiles at once, a profile per worker.
+  void KeepReportedFitness();
 
   // Printout; a null stream means standard output. The format state the
   // printout sets stays on the stream.
@@ -159,6 +163,10 @@ class Profile {
   std::int32_t _childCount;
   // GetColumnCosts' values; emptied whenever the columns change.
   mutable std::vector<float> _columnCosts;
+  // KeepReportedFitness' values; cleared with the column costs.
+  bool _fitnessKept;
+  float _keptMeanFitness;
+  std::vector<float> _keptFitness;
 };
 
 #endif
