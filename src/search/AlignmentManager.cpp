@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "Alphabet.h"
 #include "InputFile.h"
@@ -522,6 +523,50 @@ bool AlignmentManager::StartSearch(std::vector<Profile*>& best) const {
   return true;
 }
 
+// The sequences whose candidates a progressive search produced. It reaches
+// each sequence once: when its step is over, its candidates that no best
+// profile holds can never be used again and are released, so that memory
+// follows the profiles kept, not the sequences passed. At the search's end
+// (every profile gone) their remaining candidates go too, and the next
+// search ("-i") produces them afresh, the same ones. Hand-picked regions are
+// never released.
+class AlignmentManager::ProducedCandidates {
+ public:
+  ProducedCandidates() = default;
+  ~ProducedCandidates() {
+    for (Sequence* sequence : _sequences) sequence->RemoveCandidates();
+  }
+  ProducedCandidates(const ProducedCandidates&) = delete;
+  ProducedCandidates& operator=(const ProducedCandidates&) = delete;
+
+  void Reach(RegionsAhead& regions, std::size_t index, Sequence& sequence) const {
+    const bool producing = sequence.CountRegions() == 0;
+    regions.Reach(index);
+    if (producing && sequence.CountRegions() > 0) {
+      _sequences.push_back(&sequence);
+      _produced.insert(&sequence);
+    }
+  }
+  // Keeps only the regions of `sequence` that `best` hold at row `row`
+  // (-1: the last), when this search produced them.
+  void Release(Sequence& sequence, const std::vector<Profile*>& best, int row) const {
+    if (_produced.count(&sequence) == 0) return;
+    std::vector<const Region*> held;
+    for (const Profile* profile : best) {
+      const int count = static_cast<int>(profile->CountKnownRegions());
+      const int index = row < 0 ? count - 1 : row;
+      if (index < 0 || index >= count) continue;
+      const Region* region = profile->GetRegionAtIndex(index);
+      if (region->GetParent() == &sequence) held.push_back(region);
+    }
+    sequence.KeepOnlyRegions(std::move(held));
+  }
+
+ private:
+  mutable std::vector<Sequence*> _sequences;
+  mutable std::unordered_set<const Sequence*> _produced;
+};
+
 void AlignmentManager::PerformAlignment() {
   const int n = static_cast<int>(_sequences.size());
   std::vector<Profile*> best;
@@ -536,20 +581,22 @@ void AlignmentManager::PerformAlignment() {
     if (_verbose) std::cout << " Done.\n";
   }
 
-  // Each sequence's candidates become its own when the search reaches it.
+  // Each sequence's candidates become its own when the search reaches it;
+  // once its step is over, only those the best profiles hold are kept.
+  const ProducedCandidates produced;
   RegionsAhead regions(*this, _sequences);
   int progress = 0;
   if (best.empty()) {
     Sequence& first = *_sequences[0];
     Sequence& second = *_sequences[1];
     std::cout << "Processing sequence: " << first.GetName() << " (1 out of " << n << ")";
-    regions.Reach(0);
+    produced.Reach(regions, 0, first);
     if (_verbose) {
       std::cout << "\nRegions (accepted/discarded): " << first.CountRegions() << "/"
                 << first.CountRejectedRegions();
     }
     std::cout << "\nProcessing sequence: " << second.GetName() << " (2 out of " << n << ")";
-    regions.Reach(1);
+    produced.Reach(regions, 1, second);
     const int total = first.CountRegions() * second.CountRegions();
     if (total == 0) {
       std::cout << "\n\nNo alignments to do.\n";
@@ -569,6 +616,8 @@ void AlignmentManager::PerformAlignment() {
       return;
     }
     std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+    produced.Release(first, best, 0);
+    produced.Release(second, best, 1);
   }
 
   std::vector<Extension> candidates;
@@ -576,7 +625,7 @@ void AlignmentManager::PerformAlignment() {
     Sequence& sequence = *_sequences[k];
     std::cout << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
               << ")";
-    regions.Reach(k);
+    produced.Reach(regions, static_cast<std::size_t>(k), sequence);
     const int total = sequence.CountRegions() * static_cast<int>(best.size());
     if (_verbose) {
       progress = 0;
@@ -607,6 +656,8 @@ void AlignmentManager::PerformAlignment() {
       return;
     }
     std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+    // Every best profile took its region of this sequence last.
+    produced.Release(sequence, best, -1);
   }
 
   AlignmentPostflight(reportedSeed, best);

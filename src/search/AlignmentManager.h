@@ -177,6 +177,8 @@ class AlignmentManager {
   // The candidates of the sequences a search reaches in turn, produced a
   // batch ahead and adopted by each sequence when it is reached.
   class RegionsAhead;
+  // The candidates a progressive search produced, released as it goes.
+  class ProducedCandidates;
   // Fills the shared caches the workers read; called before they start.
   static void PrepareWorkers();
   // The scores of the extensions of parents[g] by each of regions[g], by
