@@ -1,13 +1,17 @@
-// --auto as a user runs it: helixsieve -f --auto on 20 sequences of 300
-// letters, each with a planted stem-loop (fixed seed), at one worker thread
-// and at the processor count. Each run is a child process; the benchmark
-// prints its wall time, its peak resident memory and a checksum of its
-// standard output and results file, which must agree between the runs.
+// --auto as a user runs it: helixsieve -f --auto on sets of sequences with a
+// planted stem-loop each (fixed seed), by default 15 x 200 (a set like the
+// public examples) and 200 x 300 letters, at one worker thread and at the
+// processor count P. Each run is a child process; the benchmark prints its
+// wall time, its peak resident memory, a checksum of its standard output and
+// results file, which must agree between the runs, and the speed-up against
+// the aim of 0.6 P.
 //
-// usage: bench_auto [HELIXSIEVE] [--controls N] [--keep DIR]
+// usage: bench_auto [HELIXSIEVE] [--input COUNTxLENGTH]... [--controls N]
+//                   [--keep DIR]
 //   HELIXSIEVE defaults to ../src/helixsieve beside this program's directory;
-//   --controls is passed on (default: the program's own, 20); with --keep
-//   the input and the outputs are left in DIR.
+//   each --input replaces the default sets; --controls is passed on
+//   (default: the program's own, 20); with --keep the inputs and the
+//   outputs are left in DIR.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +33,11 @@
 namespace {
 
 constexpr unsigned kSeed = 20;
-constexpr int kSequences = 20;
-constexpr int kLength = 300;
+
+struct InputSize {
+  int sequences;
+  int length;
+};
 
 struct Run {
   int status = -1;
@@ -90,63 +97,78 @@ int main(int argc, char** argv) {
   std::string program = bench::DefaultProgram();
   std::string keep;
   std::string controls;
+  std::vector<InputSize> sizes;
   for (int i = 1; i < argc; ++i) {
+    InputSize size{};
     if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
       keep = argv[++i];
     } else if (std::strcmp(argv[i], "--controls") == 0 && i + 1 < argc) {
       controls = argv[++i];
+    } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc &&
+               std::sscanf(argv[i + 1], "%dx%d", &size.sequences, &size.length) == 2 &&
+               size.sequences > 0 && size.length > 0) {
+      sizes.push_back(size);
+      ++i;
     } else {
       program = argv[i];
     }
   }
+  if (sizes.empty()) sizes = {{15, 200}, {200, 300}};
   program = std::filesystem::absolute(program).string();
 
   const std::filesystem::path dir = bench::WorkDirectory(keep, "/tmp/bench_auto-XXXXXX");
   if (dir.empty()) return 1;
-  const std::string input =
-      planted::InputText(planted::Generate(kSeed, kSequences, kLength, false));
-  {
-    std::ofstream file(dir / "planted20x300.fa", std::ios::binary | std::ios::trunc);
-    file << input;
-  }
-  std::printf("input: %d sequences of %d letters, planted stem-loop, seed %u (%zu bytes)\n",
-              kSequences, kLength, kSeed, input.size());
-
-  std::vector<std::string> base = {"-f", "planted20x300.fa", "--auto"};
-  if (!controls.empty()) {
-    base.push_back("--controls");
-    base.push_back(controls);
-  }
-  std::vector<int> threadCounts = {1};
   const bool hasCpu = HasCpuOption(program, dir);
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  std::vector<int> threadCounts = {1};
   if (hasCpu && processors > 1) threadCounts.push_back(processors);
   if (!hasCpu) std::printf("(this helixsieve has no --cpu option: one run, one thread)\n");
+  std::printf("P = %d processors; aim: --cpu %d at least %.1f times faster than --cpu 1\n",
+              processors, processors, 0.6 * processors);
 
-  std::uint64_t firstChecksum = 0;
-  double firstSeconds = 0.0;
-  for (int threads : threadCounts) {
-    std::vector<std::string> arguments = base;
-    if (hasCpu) {
-      arguments.push_back("--cpu");
-      arguments.push_back(std::to_string(threads));
+  for (const InputSize& size : sizes) {
+    const std::string input =
+        planted::InputText(planted::Generate(kSeed, size.sequences, size.length, false));
+    const std::string name =
+        "planted" + std::to_string(size.sequences) + "x" + std::to_string(size.length) + ".fa";
+    {
+      std::ofstream file(dir / name, std::ios::binary | std::ios::trunc);
+      file << input;
     }
-    const Run run = RunProgram(program, dir, arguments);
-    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
-      std::fprintf(stderr, "%s failed (status %d)\n", program.c_str(), run.status);
-      return 1;
+    std::printf("\ninput: %d sequences of %d letters, planted stem-loop, seed %u (%zu bytes)\n",
+                size.sequences, size.length, kSeed, input.size());
+
+    std::vector<std::string> base = {"-f", name, "--auto"};
+    if (!controls.empty()) {
+      base.push_back("--controls");
+      base.push_back(controls);
     }
-    const std::uint64_t checksum = bench::Checksum(run.out + run.results);
-    std::printf(
-        "--cpu %d: wall time %.3f s, peak memory (max RSS) %ld KiB, outputs checksum %016llx",
-        threads, run.seconds, run.peakKiB, static_cast<unsigned long long>(checksum));
-    if (threads == 1) {
-      firstChecksum = checksum;
-      firstSeconds = run.seconds;
-      std::printf("\n");
-    } else {
-      std::printf(", speed-up %.2f, %s\n", firstSeconds / run.seconds,
-                  checksum == firstChecksum ? "outputs identical" : "OUTPUTS DIFFER");
+    std::uint64_t firstChecksum = 0;
+    double firstSeconds = 0.0;
+    for (int threads : threadCounts) {
+      std::vector<std::string> arguments = base;
+      if (hasCpu) {
+        arguments.push_back("--cpu");
+        arguments.push_back(std::to_string(threads));
+      }
+      const Run run = RunProgram(program, dir, arguments);
+      if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", program.c_str(), run.status);
+        return 1;
+      }
+      const std::uint64_t checksum = bench::Checksum(run.out + run.results);
+      std::printf(
+          "--cpu %d: wall time %.3f s, peak memory (max RSS) %ld KiB, outputs checksum %016llx",
+          threads, run.seconds, run.peakKiB, static_cast<unsigned long long>(checksum));
+      if (threads == 1) {
+        firstChecksum = checksum;
+        firstSeconds = run.seconds;
+        std::printf("\n");
+      } else {
+        std::printf(", speed-up %.2f (aim %.1f), %s\n", firstSeconds / run.seconds,
+                    0.6 * threads, checksum == firstChecksum ? "outputs identical" : "OUTPUTS DIFFER");
+      }
+      std::fflush(stdout);
     }
   }
 

@@ -1,8 +1,10 @@
 // Folding as the tool calls it: one window at a time through Fold, with work
 // arrays kept between calls like the reference library's, or every window of
-// a sequence at once through FoldWindows.
+// a sequence at once through FoldWindows. A FoldContext holds a switch and
+// work arrays of its own; the free functions use one process-wide context.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Encoding.h"
@@ -13,28 +15,44 @@
 namespace helixfold {
 namespace {
 
-struct FoldState {
+// Work arrays of the multi-window fold, kept between stretches so that a
+// long text does not allocate them stretch by stretch.
+struct WindowScratch {
+  EncodedSequence sequence;
+  FoldEngine engine;
+  std::vector<int> exterior;
+  std::vector<char> structure;
+};
+
+}  // namespace
+
+struct FoldContext::State {
   bool noLonelyPairs = false;
   bool everInitialized = false;
   int capacity = 0;
   EncodedSequence sequence;
   std::vector<int> exterior;
   FoldEngine engine;
+  WindowScratch windows;
 };
 
-FoldState& State() {
-  static FoldState state;
-  return state;
+namespace {
+
+// The free functions' context. Its multi-window fold uses a scratch per
+// thread instead of the context's own, so that several threads may fold
+// stretches through the free functions at once.
+FoldContext& SharedContext() {
+  static FoldContext context;
+  return context;
 }
 
-}  // namespace
+WindowScratch& ThreadScratch() {
+  thread_local WindowScratch scratch;
+  return scratch;
+}
 
-void SetNoLonelyPairs(bool on) { State().noLonelyPairs = on; }
-bool GetNoLonelyPairs() { return State().noLonelyPairs; }
-
-bool TryInitializeFold(int length) {
+bool InitializeState(FoldContext::State& state, int length) {
   if (length < 1) return false;
-  FoldState& state = State();
   state.engine.Release();
   state.engine.Reserve(length, length);
   state.exterior.assign(length + 1, 0);
@@ -43,21 +61,13 @@ bool TryInitializeFold(int length) {
   return true;
 }
 
-void InitializeFold(int length) {
-  if (!TryInitializeFold(length)) FatalError(kInitializeFoldMessage);
-}
-
-void FreeArrays() {
-  FoldState& state = State();
+void FreeState(FoldContext::State& state) {
   state.engine.Release();
   state.exterior = std::vector<int>();
   state.capacity = 0;
 }
 
-int Capacity() { return State().capacity; }
-
-float Fold(const char* sequence, char* structure) {
-  FoldState& state = State();
+float FoldWith(FoldContext::State& state, const char* sequence, char* structure) {
   const int n = static_cast<int>(std::strlen(sequence));
   if (n == 0) {
     // The reference sizes its arrays for the text first, and a size of 0 is
@@ -66,7 +76,7 @@ float Fold(const char* sequence, char* structure) {
     structure[0] = '\0';
     return 0.0f;
   }
-  if (n > state.capacity) InitializeFold(n);
+  if (n > state.capacity && !InitializeState(state, n)) FatalError(kInitializeFoldMessage);
   EncodeSequence(sequence, n, &state.sequence);
   state.engine.Fill(state.sequence, n, state.noLonelyPairs);
   state.engine.ExteriorLoop(1, n, state.exterior.data());
@@ -74,8 +84,6 @@ float Fold(const char* sequence, char* structure) {
   structure[n] = '\0';
   return EnergyToKcal(state.exterior[n]);
 }
-
-namespace {
 
 // The window starts of a stretch, [first, end).
 struct StretchStarts {
@@ -87,32 +95,10 @@ int CountStarts(int textLength, int shortest, int longest) {
   return shortest > longest ? 0 : textLength - shortest + 1;
 }
 
-// Work arrays of the multi-window fold, one set per thread, kept between
-// stretches so that a long text does not allocate them stretch by stretch.
-struct WindowScratch {
-  EncodedSequence sequence;
-  FoldEngine engine;
-  std::vector<int> exterior;
-  std::vector<char> structure;
-};
-
-WindowScratch& Scratch() {
-  thread_local WindowScratch scratch;
-  return scratch;
-}
-
-}  // namespace
-
-int CountWindowStretches(int textLength, int minLength, int maxLength, int stretchStarts) {
-  const int starts =
-      CountStarts(textLength, std::max(minLength, 1), std::min(maxLength, textLength));
-  const int size = std::max(stretchStarts, 1);
-  return starts <= 0 ? 0 : (starts - 1) / size + 1;
-}
-
-void FoldWindowStretch(const std::string& text, int stretch, int minLength, int maxLength,
-                       const std::function<bool(int start, int length)>& skip,
-                       const std::function<void(const Window&)>& visit, int stretchStarts) {
+void FoldStretchWith(WindowScratch& scratch, bool noLonelyPairs, const std::string& text,
+                     int stretch, int minLength, int maxLength,
+                     const std::function<bool(int start, int length)>& skip,
+                     const std::function<void(const Window&)>& visit, int stretchStarts) {
   const int n = static_cast<int>(text.size());
   const int shortest = std::max(minLength, 1);
   const int longest = std::min(maxLength, n);
@@ -125,10 +111,9 @@ void FoldWindowStretch(const std::string& text, int stretch, int minLength, int 
   const int first = starts.first;
   const int letters = std::min(n, starts.end - 1 + longest) - first;
 
-  WindowScratch& scratch = Scratch();
   EncodeSequence(text.c_str() + first, letters, &scratch.sequence);
   FoldEngine& engine = scratch.engine;
-  engine.Fill(scratch.sequence, longest, State().noLonelyPairs);
+  engine.Fill(scratch.sequence, longest, noLonelyPairs);
   engine.ShareSubstructures(true);
 
   // The exterior loop of every start serves all window lengths from it.
@@ -151,6 +136,87 @@ void FoldWindowStretch(const std::string& text, int stretch, int minLength, int 
       visit(Window{start, length, structure, EnergyToKcal(windowExterior[length])});
     }
   }
+}
+
+}  // namespace
+
+FoldContext::FoldContext(bool noLonelyPairs) : _state(new State) {
+  _state->noLonelyPairs = noLonelyPairs;
+}
+
+FoldContext::~FoldContext() = default;
+
+void FoldContext::SetNoLonelyPairs(bool on) { _state->noLonelyPairs = on; }
+bool FoldContext::GetNoLonelyPairs() const { return _state->noLonelyPairs; }
+
+std::string FoldContext::DescribeModel() const {
+  std::string model = "Turner 1999 parameters, 37 C, dangles 1, GU pairs, special tetraloops";
+  if (GetNoLonelyPairs()) model += ", no isolated base pairs";
+  return model;
+}
+
+bool FoldContext::TryInitializeFold(int length) { return InitializeState(*_state, length); }
+
+void FoldContext::InitializeFold(int length) {
+  if (!TryInitializeFold(length)) FatalError(kInitializeFoldMessage);
+}
+
+void FoldContext::FreeArrays() { FreeState(*_state); }
+
+int FoldContext::Capacity() const { return _state->capacity; }
+
+float FoldContext::Fold(const char* sequence, char* structure) {
+  return FoldWith(*_state, sequence, structure);
+}
+
+void FoldContext::FoldWindowStretch(const std::string& text, int stretch, int minLength,
+                                    int maxLength,
+                                    const std::function<bool(int start, int length)>& skip,
+                                    const std::function<void(const Window&)>& visit,
+                                    int stretchStarts) {
+  FoldStretchWith(_state->windows, _state->noLonelyPairs, text, stretch, minLength, maxLength,
+                  skip, visit, stretchStarts);
+}
+
+void FoldContext::FoldWindows(const std::string& text, int minLength, int maxLength,
+                              const std::function<bool(int start, int length)>& skip,
+                              const std::function<void(const Window&)>& visit,
+                              int stretchStarts) {
+  const int stretches =
+      CountWindowStretches(static_cast<int>(text.size()), minLength, maxLength, stretchStarts);
+  for (int stretch = 0; stretch < stretches; ++stretch)
+    FoldWindowStretch(text, stretch, minLength, maxLength, skip, visit, stretchStarts);
+}
+
+void SetNoLonelyPairs(bool on) { SharedContext().SetNoLonelyPairs(on); }
+bool GetNoLonelyPairs() { return SharedContext().GetNoLonelyPairs(); }
+
+std::string DescribeModel() { return SharedContext().DescribeModel(); }
+
+bool TryInitializeFold(int length) { return SharedContext().TryInitializeFold(length); }
+
+void InitializeFold(int length) { SharedContext().InitializeFold(length); }
+
+void FreeArrays() { SharedContext().FreeArrays(); }
+
+int Capacity() { return SharedContext().Capacity(); }
+
+float Fold(const char* sequence, char* structure) {
+  return SharedContext().Fold(sequence, structure);
+}
+
+int CountWindowStretches(int textLength, int minLength, int maxLength, int stretchStarts) {
+  const int starts =
+      CountStarts(textLength, std::max(minLength, 1), std::min(maxLength, textLength));
+  const int size = std::max(stretchStarts, 1);
+  return starts <= 0 ? 0 : (starts - 1) / size + 1;
+}
+
+void FoldWindowStretch(const std::string& text, int stretch, int minLength, int maxLength,
+                       const std::function<bool(int start, int length)>& skip,
+                       const std::function<void(const Window&)>& visit, int stretchStarts) {
+  FoldStretchWith(ThreadScratch(), GetNoLonelyPairs(), text, stretch, minLength, maxLength, skip,
+                  visit, stretchStarts);
 }
 
 void FoldWindows(const std::string& text, int minLength, int maxLength,

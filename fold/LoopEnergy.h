@@ -27,13 +27,19 @@ inline int InteriorSizeTerm(int unpaired) {
 // the terminal AU penalty and no mismatch; all others the terminal mismatch,
 // read literally even for the 0 to 2 unpaired bases that only evaluation
 // meets (their size term is kInf). The tetraloop bonus is looked up in the
-// letters as given.
-inline int HairpinEnergy(int type, int i, int j, const EncodedSequence& sequence) {
-  const int unpaired = j - i - 1;
+// letters as given. HairpinLoopEnergy takes the loop size, the table indices
+// of the bases next to the pair inside the loop and the six letters (closing
+// base, loop, closing base) directly, for rows of an alignment.
+inline int HairpinLoopEnergy(int type, int unpaired, int inner5, int inner3,
+                             const char* sixCharacters) {
   int energy = HairpinSizeTerm(unpaired);
   if (unpaired == 3) return energy + TerminalAU(type);
-  if (unpaired == 4) energy += TetraloopBonus(sequence.letters + i - 1);
-  return energy + MismatchHairpin(type, sequence.index[i + 1], sequence.index[j - 1]);
+  if (unpaired == 4) energy += TetraloopBonus(sixCharacters);
+  return energy + MismatchHairpin(type, inner5, inner3);
+}
+inline int HairpinEnergy(int type, int i, int j, const EncodedSequence& sequence) {
+  return HairpinLoopEnergy(type, j - i - 1, sequence.index[i + 1], sequence.index[j - 1],
+                           sequence.letters + i - 1);
 }
 
 // Loop between the outer pair i.j and the inner pair p.q with n5 = p - i - 1

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "helixfold/alifold.h"
 #include "helixfold/helixfold.h"
 
 namespace {
@@ -26,12 +27,17 @@ const char kUsage[] =
     "  --windows L1 L2  line: letters; prints start TAB length TAB structure TAB\n"
     "                   energy for every window of length L1 to min(L2, n), by\n"
     "                   length, then start (0-based)\n"
+    "  --alifold        line: the rows of an alignment joined by '&', all of one\n"
+    "                   length (gap '-'); prints the consensus structure TAB\n"
+    "                   energy TAB mean row free energy TAB covariation term\n"
+    "                   (dangles on both sides of every helix end here)\n"
     "  --help           prints this text\n"
     "\n"
     "Energies are in kcal/mol with two decimals. An --eval structure of another\n"
     "length than its letters, or with unbalanced brackets, and a --coarse\n"
     "structure with characters other than '.', '(' and ')' end the program with\n"
-    "the folding library's message and exit status 1.\n";
+    "the folding library's message and exit status 1. An --alifold line without\n"
+    "letters or with rows of different lengths is a usage error (status 2).\n";
 
 int UsageError(const char* problem) {
   std::fprintf(stderr, "helixfold: %s\n\n%s", problem, kUsage);
@@ -75,6 +81,24 @@ void PrintWindows(const std::string& letters, int shortest, int longest) {
   });
 }
 
+// Rows of an alignment as one line joined by '&'.
+bool PrintAliFold(const std::string& line) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = line.find('&', start);
+    rows.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (rows.front().empty()) return false;
+  helixfold::AliFoldResult result;
+  if (!helixfold::TryAliFold(rows, &result)) return false;
+  std::printf("%s\t%.2f\t%.2f\t%.2f\n", result.structure.c_str(), result.energy,
+              result.freeEnergy, helixfold::PrintedCovariance(result));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +113,7 @@ int main(int argc, char** argv) {
   if (mode == "--windows") {
     if (argc != 4 || !ParseLength(argv[2], &shortest) || !ParseLength(argv[3], &longest))
       return UsageError("--windows needs two lengths L1 and L2 (1 or more)");
-  } else if (mode != "--mfe" && mode != "--eval" && mode != "--coarse") {
+  } else if (mode != "--mfe" && mode != "--eval" && mode != "--coarse" && mode != "--alifold") {
     return UsageError("unknown mode");
   } else if (argc != 2) {
     return UsageError("too many arguments");
@@ -106,6 +130,12 @@ int main(int argc, char** argv) {
       if (!PrintEval(line)) {
         const std::string problem =
             "line " + std::to_string(lineNumber) + ": expected letters TAB structure";
+        return UsageError(problem.c_str());
+      }
+    } else if (mode == "--alifold") {
+      if (!PrintAliFold(line)) {
+        const std::string problem = "line " + std::to_string(lineNumber) +
+                                    ": expected aligned rows of one length joined by '&'";
         return UsageError(problem.c_str());
       }
     } else if (mode == "--coarse") {

@@ -2,7 +2,6 @@
 // lengths derived from the hairpin count, and the help text.
 #include "CommandLine.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "SearchSettings.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -18,14 +18,6 @@ bool IsHelpKeyword(const char* argument) {
   for (const char* keyword : {"-h", "h", "--help", "help", "?"})
     if (std::strcmp(argument, keyword) == 0) return true;
   return false;
-}
-
-// 10 x hairpins + 10 and the like, held in int: a hairpin count too large
-// for the product gives the largest length (no window qualifies) rather
-// than an overflow.
-int DerivedLength(int factor, int hairpins) {
-  const long long length = static_cast<long long>(factor) * hairpins + factor;
-  return static_cast<int>(std::clamp<long long>(length, INT_MIN, INT_MAX));
 }
 
 }  // namespace
@@ -53,6 +45,10 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
   for (; i < argc; ++i) {
     if (IsHelpKeyword(argv[i])) {
       _helpRequested = true;
+      return;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      _versionRequested = true;
       return;
     }
     if (is("-f") && hasValue()) _inputFileName = takeValue();
@@ -124,9 +120,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     if (is("--cpu")) {
       long workers = 0;
       const char* value = hasValue() ? takeValue() : nullptr;
-      if (value == nullptr || !GetBoundedValue(value, 1, 1024, &workers))
-        SetError(std::string("--cpu needs a whole number of worker threads from 1 to 1024") +
-                 (value == nullptr ? "." : std::string(", not '") + value + "'."));
+      if (value == nullptr || !GetBoundedValue(value, 1, SearchSettings::kMaxWorkers, &workers))
+        SetError(SearchSettings::WorkersProblem(value));
       else
         _workers = static_cast<int>(workers);
     }
@@ -134,12 +129,56 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       if (hasValue()) _htmlFileName = takeValue();
       if (_htmlFileName.empty()) SetError("Option --html needs a file name.");
     }
+    if (is("--members")) _members = true;
+    if (is("--member-q")) {
+      _members = true;
+      const char* value = hasValue() ? takeValue() : nullptr;
+      char* end = nullptr;
+      const double q = value != nullptr ? std::strtod(value, &end) : 0.0;
+      if (value == nullptr || end == value || *end != '\0' || !(q > 0.0 && q <= 1.0))
+        SetError("Option --member-q needs a number above 0 and at most 1.");
+      else
+        _memberQ = q;
+    }
+    if (is("--motifs")) {
+      _members = true;
+      long motifs = 0;
+      if (takeBoundedValue(1, 50, "Option --motifs needs a whole number from 1 to 50.", &motifs))
+        _motifs = static_cast<int>(motifs);
+    }
+    if (is("--background")) {
+      _members = true;
+      if (hasValue()) _backgroundFileName = takeValue();
+      if (_backgroundFileName.empty()) SetError("Option --background needs a file name.");
+    }
   }
   _lengthsGiven = lengthSet;
   if (!lengthSet) {
-    _minLength = DerivedLength(10, _hairpins);
-    _maxLength = DerivedLength(20, _hairpins);
+    _minLength = SearchSettings::DerivedLength(10, _hairpins);
+    _maxLength = SearchSettings::DerivedLength(20, _hairpins);
   }
+}
+
+SearchSettings CommandLine::GetSettings() const {
+  SearchSettings settings;
+  settings.inputFileName = _inputFileName;
+  settings.parametersFileName = _parametersFileName;
+  settings.maxProfiles = _maxProfiles;
+  settings.alignAll = _alignAll;
+  settings.profileSize = _profileSize;
+  settings.maxChildren = _maxChildren;
+  settings.minLength = _minLength;
+  settings.maxLength = _maxLength;
+  settings.maxLengthDifference = _maxLengthDifference;
+  settings.energyThreshold = _energyThreshold;
+  settings.hairpins = _hairpins;
+  settings.maxInternalLoops = _maxInternalLoops;
+  settings.optimalOnly = _optimalOnly;
+  settings.randomOrder = _randomOrder;
+  settings.seed = _seed;
+  settings.verbose = _verbose;
+  settings.workers = _workers;
+  return settings;
 }
 
 void CommandLine::PrintHelp() {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "SearchSettings.h"
+
 class CommandLine {
  public:
   // Reads the arguments argv[1] .. argv[argc - 1]. Never reads argv[argc]
@@ -14,11 +16,15 @@ class CommandLine {
   CommandLine(int argc, const char* const* argv);
 
   bool IsHelpRequested() const { return _helpRequested; }
+  // "--version" stops the reading like a help keyword.
+  bool IsVersionRequested() const { return _versionRequested; }
   // A value of a new option that cannot be used ends the run before the
   // input is loaded: the message for standard error, empty when all is well.
   const std::string& GetError() const { return _error; }
 
   static void PrintHelp();
+  // The run's settings as the options give them, worker count included.
+  SearchSettings GetSettings() const;
   // Strict integer: refuses a leading '-' and a text without any digits;
   // writes `value` only on success.
   static bool GetIntValue(const char* text, int* value);
@@ -76,11 +82,22 @@ class CommandLine {
   // drawn. Empty: not written.
   std::string _htmlFileName;
 
+  // Motifs carried by some of the sequences: --members (implied by the
+  // three after it) tests which sequences carry each motif, members being
+  // those whose q-value is at most --member-q; --motifs N searches again
+  // without the members' regions until N motifs are found; --background
+  // FILE draws the controls from the user's sequences instead of shuffles.
+  bool _members = false;
+  double _memberQ = 0.05;
+  int _motifs = 1;
+  std::string _backgroundFileName;
+
  private:
   // Records the first problem only: it is the one the user meets first.
   void SetError(const std::string& message);
 
   bool _helpRequested = false;
+  bool _versionRequested = false;
   std::string _error;
 };
 

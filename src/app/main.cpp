@@ -1,50 +1,90 @@
 // helixsieve command line: reads the options, prints the help text, loads the
-// input and runs one job (profile search, region listing or region export).
+// input and runs one job (profile search, region listing or region export)
+// through the library's public header, as any other program would.
 #include <iostream>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "AlignmentManager.h"
-#include "AutoRun.h"
+#include <unistd.h>
+
 #include "CommandLine.h"
-#include "HtmlWriter.h"
-#include "MotifBuilder.h"
-#include "MotifRefiner.h"
-#include "MotifWriter.h"
-#include "Significance.h"
-#include "StockholmWriter.h"
-#include "TableWriter.h"
-#include "Sequence.h"
-#include "ViennaLib.h"
+#include "helixsieve/helixsieve.h"
 
 namespace {
+
+using helixsieve::OutputFile;
+
+// The library's settings from the options; messages on standard output and
+// every report in results_<pid>.hxs, as the tool has always had them.
+helixsieve::Settings MakeSettings(const CommandLine& options) {
+  helixsieve::Settings settings;
+  settings.parametersFile = options._parametersFileName;
+  settings.maxProfiles = options._maxProfiles;
+  settings.alignAll = options._alignAll;
+  settings.profileSize = options._profileSize;
+  settings.maxChildren = options._maxChildren;
+  if (options._lengthsGiven) {
+    settings.minLength = options._minLength;
+    settings.maxLength = options._maxLength;
+  }
+  settings.maxLengthDifference = options._maxLengthDifference;
+  settings.energyThreshold = options._energyThreshold;
+  settings.hairpins = options._hairpins;
+  settings.maxInternalLoops = options._maxInternalLoops;
+  settings.optimalOnly = options._optimalOnly;
+  settings.randomOrder = options._randomOrder;
+  settings.randomSeed = options._seed;
+  settings.verbose = options._verbose;
+  settings.iterations = options._iterations;
+  settings.workers = options._workers;
+  settings.autoSearch = options._auto;
+  settings.controls = options._controls;
+  settings.shuffleSeed = options._shuffleSeed;
+  // The refined forms are for the output files alone.
+  settings.refine = options._refine && (!options._stockholmFileName.empty() ||
+                                        !options._tableFileName.empty() ||
+                                        !options._htmlFileName.empty());
+  settings.members = options._members;
+  if (options._members) {
+    settings.memberQ = options._memberQ;
+    settings.motifs = options._motifs;
+  }
+  settings.backgroundFile = options._backgroundFileName;
+  settings.stockholmTop = options._stockholmTop;
+  settings.messages = &std::cout;
+  settings.resultsFile = "results_" + std::to_string(getpid()) + ".hxs";
+  return settings;
+}
 
 // The output files of the findings that the options ask for, opened now so
 // that a path that cannot be written ends the run before the search. A new
 // format is one more line here.
-std::vector<std::unique_ptr<MotifWriter>> OpenWriters(const CommandLine& options) {
-  std::vector<std::unique_ptr<MotifWriter>> writers;
+std::vector<OutputFile> OpenOutputs(const CommandLine& options,
+                                    const helixsieve::Settings& settings) {
+  std::vector<OutputFile> outputs;
   if (!options._stockholmFileName.empty())
-    writers.push_back(
-        std::make_unique<StockholmWriter>(options._stockholmFileName, options._stockholmTop));
+    outputs.emplace_back(OutputFile::Format::Stockholm, options._stockholmFileName, settings);
   if (!options._tableFileName.empty())
-    writers.push_back(std::make_unique<TableWriter>(options._tableFileName, options._refine));
+    outputs.emplace_back(OutputFile::Format::Table, options._tableFileName, settings);
   if (!options._htmlFileName.empty())
-    writers.push_back(std::make_unique<HtmlWriter>(options._htmlFileName, options._stockholmTop));
-  return writers;
+    outputs.emplace_back(OutputFile::Format::Page, options._htmlFileName, settings);
+  return outputs;
 }
 
 // Writes every file from the findings; false when any could not be written.
-bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
-                   const RunFindings& findings) {
+bool WriteOutputs(std::vector<OutputFile>& outputs, const helixsieve::Findings& findings) {
   bool written = true;
-  for (std::unique_ptr<MotifWriter>& writer : writers) {
+  for (OutputFile& output : outputs) {
     try {
-      writer->Write(findings);
-      std::cout << writer->GetDescription() << " saved to file '" << writer->GetPath() << "'.\n";
-    } catch (const MotifWriter::OutputError& error) {
+      output.Write(findings);
+      // With --members a file without what it is for is not announced as
+      // saved; without it the message is as it always was.
+      if (findings.TestsMembers() && !output.HoldsMotifs())
+        std::cout << "No motif to save: file '" << output.GetPath() << "' written without one.\n";
+      else
+        std::cout << output.GetDescription() << " saved to file '" << output.GetPath()
+                  << "'.\n";
+    } catch (const helixsieve::Error& error) {
       std::cerr << error.what() << "\n";
       written = false;
     }
@@ -52,15 +92,38 @@ bool WriteFindings(std::vector<std::unique_ptr<MotifWriter>>& writers,
   return written;
 }
 
+// An error's message where the tool has always printed it.
+void Report(const helixsieve::Error& error) {
+  switch (error.GetKind()) {
+    case helixsieve::Error::Kind::Input:
+      std::cout << error.what() << "\n";
+      break;
+    case helixsieve::Error::Kind::Engine:
+      // The folding engine's own message, ending its line itself.
+      std::cerr << error.what();
+      break;
+    case helixsieve::Error::Kind::Settings:
+    case helixsieve::Error::Kind::Output:
+    case helixsieve::Error::Kind::Background:
+      std::cerr << error.what() << "\n";
+      break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  ViennaLib::GetSharedInstance()->SetNoLonelyPairs(true);
-
   const CommandLine options(argc, argv);
   if (!options.GetError().empty()) {
     std::cerr << options.GetError() << "\n";
     return 1;
+  }
+  if (options.IsVersionRequested()) {
+    // One line for scripts and bug reports: the version and the folding
+    // model every energy of the run comes from.
+    std::cout << "helixsieve " << helixsieve::Version()
+              << " (folding: " << helixsieve::FoldingModel() << ")\n";
+    return 0;
   }
   if (options.IsHelpRequested() || options._inputFileName.empty()) {
     CommandLine::PrintHelp();
@@ -68,80 +131,23 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    AlignmentManager* manager = AlignmentManager::CreateAlignmentManager(
-        options._inputFileName, options._parametersFileName, options._maxProfiles,
-        options._alignAll, options._profileSize, options._maxChildren, options._minLength,
-        options._maxLength, options._maxLengthDifference, options._energyThreshold,
-        options._hairpins, options._maxInternalLoops, options._optimalOnly,
-        options._randomOrder, options._seed, options._verbose);
-    manager->SetWorkerCount(options._workers);
-    std::vector<std::pair<std::string, int>> sequences;
-    for (int i = 0; i < manager->CountSequences(); ++i) {
-      const Sequence* sequence = manager->GetSequenceAtIndex(i);
-      sequences.emplace_back(sequence->GetName(), sequence->GetLength());
-    }
-    RunFindings findings =
-        MotifBuilder::DescribeRun(manager->GetSettings(), sequences, HELIXSIEVE_VERSION);
-    // The findings feed the writers and --auto; a search for neither does
-    // not keep a copy of every final profile's rows.
-    const bool findingsRead = options._auto || !options._stockholmFileName.empty() ||
-                              !options._tableFileName.empty() ||
-                              !options._htmlFileName.empty();
-    manager->SetFinalProfilesHandler(
-        [&findings, findingsRead](const std::vector<Profile*>& profiles, int search) {
-          if (!findingsRead) return;
-          for (Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
-            findings.motifs.push_back(std::move(motif));
-        });
+    const helixsieve::Settings settings = MakeSettings(options);
+    helixsieve::Run run = helixsieve::Run::FromFile(options._inputFileName, settings);
     if (!options._exportFileName.empty()) {
-      manager->SaveRegions(options._exportFileName);
+      run.ExportRegions(options._exportFileName);
     } else if (options._runMode == 0) {
-      std::unique_ptr<AutoRun> autoRun;
-      if (options._auto) {
-        if (manager->HasHandPickedInput()) {
-          std::cerr << "Option --auto searches candidate regions of every length range and of "
-                       "shuffled sequences: it cannot be used with hand-picked regions or "
-                       "stored profiles in the input.\n";
-          return 1;
-        }
-        autoRun = std::make_unique<AutoRun>(
-            *manager, findings,
-            Significance::GetLengthRanges(options._hairpins, options._lengthsGiven,
-                                          options._minLength, options._maxLength),
-            options._controls, options._shuffleSeed);
-        autoRun->DescribeSettings();
-      }
-      std::vector<std::unique_ptr<MotifWriter>> writers;
-      try {
-        writers = OpenWriters(options);
-      } catch (const MotifWriter::OutputError& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-      }
-      std::string summaries;
-      for (int j = 1; j <= options._iterations; ++j) {
-        if (options._iterations > 1) std::cout << "\nITERATION " << j << "\n";
-        if (autoRun)
-          summaries += autoRun->Run();
-        else
-          manager->FindBestProfiles();
-      }
-      // The refined forms are for the writers alone.
-      if (options._refine && !writers.empty()) MotifRefiner::RefineAll(findings);
-      if (!WriteFindings(writers, findings)) status = 1;
+      run.Check();
+      std::vector<OutputFile> outputs = OpenOutputs(options, settings);
+      const helixsieve::Findings findings = run.Search();
+      for (const std::string& warning : findings.Warnings()) std::cerr << warning << "\n";
+      if (!WriteOutputs(outputs, findings)) status = 1;
       // The summary ends standard output, where the user looks first.
-      std::cout << summaries;
+      std::cout << findings.Summary();
     } else if (options._runMode == 1) {
-      manager->DisplayRegions();
+      run.ListRegions();
     }
-    AlignmentManager::DestroyInstance();
-  } catch (const AlignmentManager::FileException& error) {
-    std::cout << error.GetMessage() << "\n";
-    return 1;
-  } catch (const ViennaLib::MalformedStructureException& error) {
-    // The folding engine's own message for a hand-picked region it cannot
-    // evaluate; the engine would have ended the process here itself.
-    std::cerr << error.GetMessage();
+  } catch (const helixsieve::Error& error) {
+    Report(error);
     return 1;
   } catch (...) {
     std::cout << "Unexpected error.\n";

@@ -147,10 +147,14 @@ void Alphabet::GetAlignmentCost(char a, char b, float* gapAgainstB, float* aAgai
 }
 
 void Alphabet::ParseScoringFile(const std::string& fileName) {
+  ParseScoringFile(fileName, std::cout);
+}
+
+void Alphabet::ParseScoringFile(const std::string& fileName, std::ostream& messages) {
   std::ifstream file(fileName);
   std::string title;
   if (!file.is_open() || !LineReader::ReadLine(file, title)) {
-    std::cout << "Errror while reading parameters file '" << fileName << "'\n";
+    messages << "Errror while reading parameters file '" << fileName << "'\n";
     return;
   }
   // A number that cannot be read leaves its parameter, and all later ones,

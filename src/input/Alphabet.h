@@ -4,11 +4,13 @@
 #ifndef HELIXSIEVE_ALPHABET_H
 #define HELIXSIEVE_ALPHABET_H
 
+#include <iosfwd>
 #include <string>
 
 class Alphabet {
  public:
-  // Shared instance of the run.
+  // A process-wide instance, for callers that hold no run of their own; a
+  // run owns its alphabet and never reads this one.
   static Alphabet* CreateAlphabet(const std::string& letters, char gap);
   // Creates the fallback alphabet "acgt" with gap '_' when none exists yet.
   static Alphabet* GetSharedInstance();
@@ -67,7 +69,9 @@ class Alphabet {
   void GetAlignmentCost(char a, char b, float* gapAgainstB, float* aAgainstGap,
                         float* aAgainstB) const;
 
-  // Scoring parameters: one free title line, then nine numbers.
+  // Scoring parameters: one free title line, then nine numbers. A file that
+  // cannot be read is reported on `messages` (by default standard output).
+  void ParseScoringFile(const std::string& fileName, std::ostream& messages);
   void ParseScoringFile(const std::string& fileName);
   void SetScoringParameters(float p1, float p2, float p3, float p4, float p5, float p6,
                             float p7, float p8, float gapGamma);

@@ -7,7 +7,6 @@
 
 #include "Alphabet.h"
 #include "LineReader.h"
-#include "Sequence.h"
 #include "ViennaLib.h"
 
 Region::Region(std::string letters, std::string structure, float energy, Sequence& parent)
@@ -44,9 +43,8 @@ Region::Region(std::istream& stream, Sequence& parent)
   ConvertToDNA();
   // Both lines are consumed before the check, so the next region of the
   // block is read normally.
-  if (!Alphabet::GetSharedInstance()->SequenceIsCorrect(_letters))
-    throw LettersNotInAlphabetException();
-  _energy = ViennaLib::GetSharedInstance()->CalcEnergy(_letters, _structure);
+  if (!parent.GetAlphabet().SequenceIsCorrect(_letters)) throw LettersNotInAlphabetException();
+  _energy = ViennaLib::CalcEnergy(_letters, _structure);
   _start = LocateLetters(parent.GetLetters(), _letters);
   LowercaseUnpairedLetters();
 }
@@ -80,8 +78,12 @@ int Region::LocateLetters(const std::string& sequenceLetters, const std::string&
 }
 
 bool Region::HasOptimalStructure() const {
+  return HasOptimalStructure(*ViennaLib::GetSharedInstance());
+}
+
+bool Region::HasOptimalStructure(const ViennaLib& engine) const {
   std::vector<char> folded(_letters.size() + 1);
-  ViennaLib::GetSharedInstance()->Fold(_letters.c_str(), folded.data());
+  engine.Fold(_letters.c_str(), folded.data());
   return _structure == folded.data();
 }
 

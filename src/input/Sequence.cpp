@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "Alphabet.h"
-#include "Region.h"
 #include "ViennaLib.h"
 
-Sequence::Sequence(std::istream& stream) : _rejectedRegions(0) {
+Sequence::Sequence(std::istream& stream, Alphabet& alphabet)
+    : _alphabet(&alphabet), _background(&alphabet), _rejectedRegions(0) {
   std::string line;
   if (LineReader::ReadLine(stream, line)) _name = line;
   while (IsValidInput(stream)) {
@@ -20,19 +20,32 @@ Sequence::Sequence(std::istream& stream) : _rejectedRegions(0) {
   Initialize();
 }
 
-Sequence::Sequence(const std::string& name, const std::string& letters)
-    : _name(name), _letters(letters), _rejectedRegions(0) {
+Sequence::Sequence(const std::string& name, const std::string& letters, Alphabet& alphabet)
+    : _alphabet(&alphabet), _background(&alphabet), _name(name), _letters(letters),
+      _rejectedRegions(0) {
   Initialize();
 }
 
-Sequence::Sequence(const std::string& name, const std::string& letters, ControlTag)
-    : _name(name), _letters(letters), _rejectedRegions(0) {
+Sequence::Sequence(const std::string& name, const std::string& letters,
+                   const Alphabet& alphabet, ControlTag)
+    : _alphabet(&alphabet), _background(nullptr), _name(name), _letters(letters),
+      _rejectedRegions(0) {
   UpperCase();
   ConvertToDNA();
 }
 
+Sequence* Sequence::CreateControl(const std::string& name, const std::string& letters,
+                                  const Alphabet& alphabet) {
+  return new Sequence(name, letters, alphabet, ControlTag{});
+}
+
+Sequence::Sequence(std::istream& stream) : Sequence(stream, *Alphabet::GetSharedInstance()) {}
+
+Sequence::Sequence(const std::string& name, const std::string& letters)
+    : Sequence(name, letters, *Alphabet::GetSharedInstance()) {}
+
 Sequence* Sequence::CreateControl(const std::string& name, const std::string& letters) {
-  return new Sequence(name, letters, ControlTag{});
+  return CreateControl(name, letters, *Alphabet::GetSharedInstance());
 }
 
 Sequence::~Sequence() { RemoveRegions(); }
@@ -40,8 +53,9 @@ Sequence::~Sequence() { RemoveRegions(); }
 void Sequence::Initialize() {
   _rejectedRegions = 0;
   UpperCase();
+  _rna = _letters.find('U') != std::string::npos && _letters.find('T') == std::string::npos;
   ConvertToDNA();
-  Alphabet::GetSharedInstance()->CountLettersOccurences(_letters);
+  if (_background != nullptr) _background->CountLettersOccurences(_letters);
 }
 
 const std::string& Sequence::GetName() const { return _name; }
@@ -108,6 +122,11 @@ bool Sequence::IsValidInput(std::istream& stream) const {
 }
 
 void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly) {
+  AddRegions(stream, energyThreshold, optimalOnly, *ViennaLib::GetSharedInstance());
+}
+
+void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly,
+                          const ViennaLib& engine) {
   while (IsValidInput(stream)) {
     Region* region;
     try {
@@ -116,7 +135,7 @@ void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool opti
       continue;
     }
     // The threshold is used as given: 1.0 keeps its plain meaning here.
-    if (region->GetEnergy() < energyThreshold && (!optimalOnly || region->HasOptimalStructure()))
+    if (region->GetEnergy() < energyThreshold && (!optimalOnly || region->HasOptimalStructure(engine)))
       _regions.push_back(region);
     else
       delete region;
@@ -146,12 +165,18 @@ Sequence::WindowTests::WindowTests(int minLength, int maxLength, float energy, i
 
 int Sequence::CountStretches(const WindowTests& tests) const {
   // A window holds at least one letter.
-  return ViennaLib::GetSharedInstance()->CountWindowStretches(
+  return ViennaLib::CountWindowStretches(
       GetLength(), std::max(tests.minLength, 1), tests.maxLength);
 }
 
 Sequence::StretchCandidates Sequence::ProduceStretchCandidates(int stretch,
                                                                const WindowTests& tests) {
+  return ProduceStretchCandidates(stretch, tests, *ViennaLib::GetSharedInstance());
+}
+
+Sequence::StretchCandidates Sequence::ProduceStretchCandidates(int stretch,
+                                                               const WindowTests& tests,
+                                                               const ViennaLib& engine) {
   StretchCandidates candidates;
   const int n = GetLength();
   const int shortest = std::max(tests.minLength, 1);
@@ -162,7 +187,7 @@ Sequence::StretchCandidates Sequence::ProduceStretchCandidates(int stretch,
   // holding one are skipped without being counted.
   const int first = stretch * ViennaLib::StretchStarts();
   const int last = std::min(n, first + ViennaLib::StretchStarts() - 1 + longest);
-  const Alphabet* alphabet = Alphabet::GetSharedInstance();
+  const Alphabet* alphabet = _alphabet;
   std::vector<int> foreignBefore(last - first + 1, 0);
   for (int k = first; k < last; ++k)
     foreignBefore[k - first + 1] =
@@ -170,7 +195,7 @@ Sequence::StretchCandidates Sequence::ProduceStretchCandidates(int stretch,
 
   // One pass over the stretch: overlapping windows share their inner loops,
   // and each window still gets the fold it would get alone.
-  ViennaLib::GetSharedInstance()->FoldWindowStretch(
+  engine.FoldWindowStretch(
       _letters, stretch, shortest, longest,
       [&foreignBefore, first](int start, int length) {
         return foreignBefore[start - first + length] != foreignBefore[start - first];
@@ -221,7 +246,7 @@ void Sequence::ExamineWindow(int start, int length, const char* structure, float
   // that passed the threshold and the end test.
   bool kept = energy <= tests.threshold && IsPadded(structure, tests.hairpins, tests.minLength);
   if (kept) {
-    char* coarse = ViennaLib::GetSharedInstance()->ConvertToCompact(structure);
+    char* coarse = ViennaLib::ConvertToCompact(structure);
     kept = HasRequiredFold(coarse, tests.hairpins, tests.maxInternalLoops);
     delete[] coarse;
   }

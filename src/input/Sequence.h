@@ -2,6 +2,10 @@
 // from the input file, or the candidate regions cut from it by folding every
 // window between a minimum and a maximum length.
 //
+// A sequence owns its regions and a region points back at its sequence: the
+// two classes depend on each other, so both are declared here, Region first
+// (Region.h is this header), and neither file needs the other's header.
+//
 // The line rule shared by all readers of the input file lives in
 // LineReader.h (included here): lines of any length, CR before LF part of the
 // line end.
@@ -14,16 +18,85 @@
 
 #include "LineReader.h"
 
-class Region;
+class Alphabet;
+class Sequence;
+class ViennaLib;
+
+// A region: a stretch of a sequence's letters with its secondary structure in
+// dot-bracket notation and the structure's free energy. Letters are upper case
+// at paired and lower case at unpaired positions, so the case carries the
+// pairing state into scoring. It points at the sequence it lies in.
+class Region {
+ public:
+  // Thrown by the hand-picked region reader for a letter outside the alphabet.
+  class LettersNotInAlphabetException {};
+
+  // Marks a region whose letters occur nowhere in its sequence.
+  static constexpr int kUnknownStart = -1;
+
+  // Letters, structure of the same length, energy in kcal/mol, owner; the
+  // region lies where its letters first occur in the owner.
+  Region(std::string letters, std::string structure, float energy, Sequence& parent);
+  // A candidate window: the same, lying at `start` (0-based) of the owner.
+  Region(std::string letters, std::string structure, float energy, Sequence& parent, int start);
+  // Reads one hand-picked region (a letter line, then a structure line); it
+  // lies where its letters first occur in the owner.
+  Region(std::istream& stream, Sequence& parent);
+  ~Region();
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+
+  // The region's letters (not the owning sequence).
+  const std::string& GetSequence() const;
+  Sequence* GetParent() const;
+  int GetSize() const;
+  char operator[](int index) const;
+  const std::string& GetStructure() const;
+  float GetEnergy() const;
+  // Where the region lies in its sequence: 0-based offset of its first
+  // letter, or kUnknownStart.
+  int GetStart() const;
+  bool HasPosition() const { return _start != kUnknownStart; }
+
+  // 0-based offset of the first occurrence of `letters` in `sequenceLetters`,
+  // case ignored and U read as T on both sides; kUnknownStart when there is
+  // none (an empty `letters` included).
+  static int LocateLetters(const std::string& sequenceLetters, const std::string& letters);
+
+  // True when the structure is the minimum free energy fold of the letters
+  // by `engine` (by default the shared engine).
+  bool HasOptimalStructure(const ViennaLib& engine) const;
+  bool HasOptimalStructure() const;
+
+  void LowercaseUnpairedLetters();
+  void UpperCase();
+  void LowerCase();
+  void ConvertToDNA();
+
+ private:
+  std::string _letters;
+  std::string _structure;
+  float _energy;
+  Sequence* _parent;
+  int _start;
+};
+
 
 class Sequence {
  public:
-  // Reads one sequence entry, positioned right after its '>'.
-  explicit Sequence(std::istream& stream);
-  Sequence(const std::string& name, const std::string& letters);
+  // Reads one sequence entry, positioned right after its '>', its letters
+  // counted into the background of the run's `alphabet`.
+  Sequence(std::istream& stream, Alphabet& alphabet);
+  Sequence(const std::string& name, const std::string& letters, Alphabet& alphabet);
   // A control sequence (shuffled input letters, for --auto): read as an
   // input sequence, but not counted into the alphabet's background, which
   // stays the input's.
+  static Sequence* CreateControl(const std::string& name, const std::string& letters,
+                                 const Alphabet& alphabet);
+  // The same with the shared alphabet (Alphabet::GetSharedInstance), for
+  // callers that hold no run.
+  explicit Sequence(std::istream& stream);
+  Sequence(const std::string& name, const std::string& letters);
   static Sequence* CreateControl(const std::string& name, const std::string& letters);
   virtual ~Sequence();
   Sequence(const Sequence&) = delete;
@@ -32,8 +105,13 @@ class Sequence {
   // Upper case, U to T, letters counted into the alphabet's background.
   void Initialize();
 
+  // The alphabet the sequence's letters and regions are read with.
+  const Alphabet& GetAlphabet() const { return *_alphabet; }
   const std::string& GetName() const;
   const std::string& GetLetters() const;
+  // True when the input wrote the sequence in U (RNA, no T): the outputs of
+  // the findings show its letters in U, as given.
+  bool IsRna() const { return _rna; }
   int GetLength() const;
   char operator[](int index) const;
   char GetCharAt(int index) const;
@@ -65,7 +143,9 @@ class Sequence {
   bool IsValidInput(std::istream& stream) const;
   // Reads the regions of one region block, keeping those with an energy
   // below `energyThreshold` (and, when `optimalOnly`, whose structure is the
-  // fold of their letters).
+  // fold of their letters by `engine`; by default the shared engine).
+  void AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly,
+                  const ViennaLib& engine);
   void AddRegions(std::istream& stream, float energyThreshold, bool optimalOnly);
 
   // Candidate production: folds every window of length minLength..maxLength
@@ -93,8 +173,11 @@ class Sequence {
   };
   int CountStretches(const WindowTests& tests) const;
   // Reads the letters only: several threads may produce different stretches
-  // of the same sequence at once. The regions belong to the caller until
+  // of the same sequence at once, each folding with an engine of its own
+  // (or all with the shared one). The regions belong to the caller until
   // adopted.
+  StretchCandidates ProduceStretchCandidates(int stretch, const WindowTests& tests,
+                                             const ViennaLib& engine);
   StretchCandidates ProduceStretchCandidates(int stretch, const WindowTests& tests);
   // Takes the candidates of every stretch (in stretch order) as its regions,
   // in the order of one production of the whole sequence: by length, then
@@ -115,12 +198,17 @@ class Sequence {
                      const WindowTests& tests, StretchCandidates& into);
 
   struct ControlTag {};
-  Sequence(const std::string& name, const std::string& letters, ControlTag);
+  Sequence(const std::string& name, const std::string& letters, const Alphabet& alphabet,
+           ControlTag);
 
+  const Alphabet* _alphabet;
+  // Where Initialize counts the letters; null for a control sequence.
+  Alphabet* _background;
   std::string _name;
   std::string _letters;
   std::vector<Region*> _regions;
   int _rejectedRegions;
+  bool _rna = false;
 };
 
 #endif

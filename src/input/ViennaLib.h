@@ -1,11 +1,21 @@
 // The single gateway from the tool to the folding engine: minimum free energy
 // fold of a window, free energy of a given structure, coarse-grained structure
 // string, and the set-up and release of the engine's work arrays.
+//
+// An engine object folds in one thread at a time: a run keeps one per worker
+// thread, each with the run's isolated-pair rule and work arrays of its own.
+// The shared instance is the engine's process-wide state, for callers that
+// fold in one place.
 #ifndef HELIXSIEVE_VIENNALIB_H
 #define HELIXSIEVE_VIENNALIB_H
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace helixfold {
+class FoldContext;
+}
 
 class ViennaLib {
  public:
@@ -26,6 +36,13 @@ class ViennaLib {
   static ViennaLib* GetSharedInstance();
   static void DestroyInstance();
 
+  // An engine of its own: isolated pairs forbidden or not, no work arrays
+  // until a fold needs them.
+  explicit ViennaLib(bool noLonelyPairs);
+  ~ViennaLib();
+  ViennaLib(const ViennaLib&) = delete;
+  ViennaLib& operator=(const ViennaLib&) = delete;
+
   // Writes the MFE structure of `letters` into `structure` (at least
   // strlen(letters) + 1 bytes) and returns its energy in kcal/mol.
   float Fold(const char* letters, char* structure) const;
@@ -37,28 +54,41 @@ class ViennaLib {
   // skip(start, length) is true are not folded. `visit` gets each folded
   // window's start, length, structure (valid during the call only) and
   // energy. Needs neither InitializeFold nor FreeArrays and leaves Fold's
-  // work arrays untouched; several threads may fold stretches at once.
+  // work arrays untouched. The shared instance lets several threads fold
+  // stretches at once; any other engine folds in one thread at a time.
   void FoldWindowStretch(const std::string& letters, int stretch, int minLength, int maxLength,
                          const std::function<bool(int start, int length)>& skip,
                          const std::function<void(int start, int length, const char* structure,
                                                   float energy)>& visit) const;
-  int CountWindowStretches(int length, int minLength, int maxLength) const;
+  // The computations that need neither the switch nor work arrays.
+  static int CountWindowStretches(int length, int minLength, int maxLength);
   static int StretchStarts();
   // Coarse-grained string of a dot-bracket structure; newly allocated with
   // new[], released by the caller with delete[].
-  char* ConvertToCompact(const std::string& structure) const;
+  static char* ConvertToCompact(const std::string& structure);
   // Free energy of `structure` on `letters`; a structure of another length or
   // with unbalanced brackets throws MalformedStructureException.
-  float CalcEnergy(const std::string& letters, const std::string& structure) const;
+  static float CalcEnergy(const std::string& letters, const std::string& structure);
+  // The same, the engine's warnings (a pair the letters cannot form) appended
+  // to `warnings` instead of written on standard error.
+  static float CalcEnergy(const std::string& letters, const std::string& structure,
+                          std::string* warnings);
+
+  // The folding model in words (parameters, temperature, dangles, the
+  // isolated-pair switch), for the version line.
+  std::string DescribeModel() const;
 
   // Engine switches and work arrays.
   void SetNoLonelyPairs(bool on) const;
+  bool GetNoLonelyPairs() const;
   void InitializeFold(int length) const;
   void FreeArrays() const;
 
  private:
-  ViennaLib() = default;
+  ViennaLib();
   static ViennaLib* _instance;
+  // Null for the shared instance, which folds with the engine's own state.
+  std::unique_ptr<helixfold::FoldContext> _context;
 };
 
 #endif

@@ -30,6 +30,17 @@ struct MotifRow {
   // and the region's structure on the same columns, '.' at gaps.
   std::string aligned;
   std::string alignedStructure;
+  // The region's sequence was written in U: the outputs of the findings show
+  // its letters in U (the tool itself reads U as T throughout).
+  bool rna = false;
+
+  // Whether the sequence carries the motif (--members): the region's
+  // p-value against the sequence's null forms and its Benjamini-Hochberg
+  // q-value over the motif's sequences.
+  bool hasMembership = false;
+  bool member = true;
+  double memberP = 1.0;
+  double memberQ = 1.0;
 
   bool HasPosition() const { return start > 0; }
 };
@@ -51,6 +62,8 @@ struct MotifSignificance {
   int controls = 0;  // control sets searched
   int ranges = 0;    // length ranges searched, the Bonferroni factor
   bool chosen = false;  // the range whose motif is reported first
+  // What the control sets were, when not shuffles (--background).
+  std::string controlsKind = "dinucleotide-shuffled";
 };
 
 // One reported profile.
@@ -75,6 +88,11 @@ struct Motif {
   // The refined form (--refine): empty, or one motif whose rows match these
   // rows one for one.
   std::vector<Motif> refined;
+  // With --members: the motif's number in the run (1, 2, ... for --motifs),
+  // 0 otherwise; `rows` then hold its members and `nonMembers` the best
+  // region of every other sequence that has one, unaligned.
+  int motifNumber = 0;
+  std::vector<MotifRow> nonMembers;
 
   unsigned CountColumns() const {
     return rows.empty() ? static_cast<unsigned>(consensus.size())
@@ -95,6 +113,10 @@ struct RunFindings {
   // Motifs in output order: by search, then rank (with --auto: the chosen
   // motif first).
   std::vector<Motif> motifs;
+  // With --members: true once a search ran; `noSignificantMotif` when
+  // --auto judged the first motif not significant (no motif is reported).
+  bool membersMode = false;
+  bool noSignificantMotif = false;
 };
 
 #endif

@@ -41,6 +41,7 @@ Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank) {
     row.sequence = &sequence;
     row.sequenceName = sequence.GetName();
     row.sequenceLetters = sequence.GetLetters();
+    row.rna = sequence.IsRna();
     if (region.HasPosition()) {
       row.start = region.GetStart() + 1;
       row.end = region.GetStart() + region.GetSize();

@@ -71,14 +71,38 @@ std::string DotBracket(int length, const std::vector<ColumnPair>& pairs) {
 // A region as the refiner sees it: its whole sequence and, when its place
 // is known and its letters are there, the sequence position of every column.
 struct Frame {
+  std::string name;  // the region's sequence, for the engine's warnings
   std::string sequence;
   std::string columnLetters;  // the aligned letters, normalized ('-' at gaps)
   std::vector<int> position;  // per column: 0-based sequence index, -1 at gaps
   bool anchored = false;
+  // Where the engine's warnings go, each naming the sequence and letters.
+  std::vector<std::string>* warnings = nullptr;
 };
 
-Frame MakeFrame(const MotifRow& row, int columns) {
+// The engine's energy of `structure` on the frame's letters from `first`
+// (0-based); a warning of the engine's is kept, naming the region.
+float Energy(const Frame& frame, int first, const std::string& structure) {
+  std::string warnings;
+  const float energy = ViennaLib::CalcEnergy(
+      frame.sequence.substr(first, structure.size()), structure, &warnings);
+  if (!warnings.empty() && frame.warnings != nullptr) {
+    const std::string region = "Refinement (--refine), sequence '" + frame.name + "', letters " +
+                               std::to_string(first + 1) + "-" +
+                               std::to_string(first + static_cast<int>(structure.size())) + ": ";
+    for (std::size_t at = 0; at < warnings.size();) {
+      const std::size_t end = warnings.find('\n', at);
+      frame.warnings->push_back(region + warnings.substr(at, end - at));
+      at = end == std::string::npos ? warnings.size() : end + 1;
+    }
+  }
+  return energy;
+}
+
+Frame MakeFrame(const MotifRow& row, int columns, std::vector<std::string>* warnings) {
   Frame frame;
+  frame.name = row.sequenceName;
+  frame.warnings = warnings;
   frame.sequence = Normalized(row.sequence != nullptr ? row.sequence->GetLetters()
                                                       : row.sequenceLetters);
   frame.position.assign(columns, -1);
@@ -294,12 +318,16 @@ StepChoice BestStep(const std::vector<Frame>& frames, const std::vector<Thread>&
 // Free energy the region gains by closing its stem with the pair at
 // (left, right), and at (left - 1, right + 1) too when `stacked`: the
 // engine's energy of the new loops (the inside of the region's outermost
-// pair so far is the same either way and left unpaired).
-float PairGain(const std::string& sequence, const Thread& thread, int left, int right,
-               bool stacked) {
+// pair so far is the same either way and left unpaired). The engine is given
+// only pairs the region can form: an anchor at the aligned core's end
+// columns whose letters do not pair stays unpaired.
+float PairGain(const Frame& frame, const Thread& thread, int left, int right, bool stacked) {
+  const std::string& sequence = frame.sequence;
   const int innerLeft = thread.pairedLeft;
   const int innerRight = thread.pairedRight;
-  const std::string inner = "(" + std::string(innerRight - innerLeft - 1, '.') + ")";
+  const std::string inside(innerRight - innerLeft - 1, '.');
+  const bool innerPairs = MotifRefiner::CanPair(sequence[innerLeft], sequence[innerRight]);
+  const std::string inner = innerPairs ? "(" + inside + ")" : "." + inside + ".";
   int outerLeft = left, outerRight = right;
   std::string outer = std::string(innerLeft - left - 1, '.') + inner +
                       std::string(right - innerRight - 1, '.');
@@ -309,9 +337,7 @@ float PairGain(const std::string& sequence, const Thread& thread, int left, int 
     --outerLeft;
     ++outerRight;
   }
-  const ViennaLib* engine = ViennaLib::GetSharedInstance();
-  return engine->CalcEnergy(sequence.substr(outerLeft, outerRight - outerLeft + 1), outer) -
-         engine->CalcEnergy(sequence.substr(innerLeft, innerRight - innerLeft + 1), inner);
+  return Energy(frame, outerLeft, outer) - Energy(frame, innerLeft, inner);
 }
 
 // The gain of a step summed over the regions pairing at it; a bulge or a
@@ -327,7 +353,7 @@ float StepGain(const std::vector<Frame>& frames, const std::vector<Thread>& thre
     const int left = thread.left.back() - step.left;
     const int right = thread.right.back() + step.right;
     const bool bulged = step.left > 1 || step.right > 1;
-    gain += PairGain(sequence, thread, left, right,
+    gain += PairGain(frames[row], thread, left, right,
                      bulged && StacksFollow(sequence, left, right, 1));
   }
   return gain;
@@ -568,7 +594,6 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
     refined.covariation[pair.second] = ')';
   }
 
-  const ViennaLib* engine = ViennaLib::GetSharedInstance();
   for (int row = 0; row < rows; ++row) {
     const MotifRow& original = motif.rows[row];
     // A region that does not take part keeps what it has, on the new columns.
@@ -582,7 +607,7 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
           frames[row].sequence.substr(thread.left.back(), refinedRow.end - refinedRow.start + 1);
       const std::vector<ColumnPair> pairs = RowPairs(aligned[row], consensus);
       refinedRow.structure = DotBracket(static_cast<int>(refinedRow.letters.size()), pairs);
-      refinedRow.energy = engine->CalcEnergy(refinedRow.letters, refinedRow.structure);
+      refinedRow.energy = Energy(frames[row], thread.left.back(), refinedRow.structure);
       // Its fitness was against the found profile, not this element.
       refinedRow.hasFitness = false;
       refinedRow.fitness = 0.0f;
@@ -810,8 +835,16 @@ Motif Unchanged(const Motif& motif, const std::vector<ColumnPair>& pairs) {
 
 }  // namespace
 
-void MotifRefiner::RefineAll(RunFindings& findings) {
-  for (Motif& motif : findings.motifs) motif.refined = {Refine(motif)};
+std::vector<std::string> MotifRefiner::RefineAll(RunFindings& findings) {
+  std::vector<std::string> warnings;
+  for (Motif& motif : findings.motifs) {
+    std::vector<std::string> own;
+    motif.refined = {Refine(motif, &own)};
+    for (const std::string& warning : own)
+      warnings.push_back("Search " + std::to_string(motif.search) + ", profile " +
+                         std::to_string(motif.rank) + ": " + warning);
+  }
+  return warnings;
 }
 
 bool MotifRefiner::CanPair(char first, char second) {
@@ -826,7 +859,7 @@ bool MotifRefiner::CanPair(char first, char second) {
          (left == 'G' && right == 'T') || (left == 'T' && right == 'G');
 }
 
-Motif MotifRefiner::Refine(const Motif& motif) {
+Motif MotifRefiner::Refine(const Motif& motif, std::vector<std::string>* warnings) {
   const int columns = static_cast<int>(motif.CountColumns());
   if (motif.rows.empty() || columns == 0) return Unchanged(motif, {});
   for (const MotifRow& row : motif.rows)
@@ -835,7 +868,7 @@ Motif MotifRefiner::Refine(const Motif& motif) {
   if (pairs.empty()) return Unchanged(motif, pairs);
 
   std::vector<Frame> frames;
-  for (const MotifRow& row : motif.rows) frames.push_back(MakeFrame(row, columns));
+  for (const MotifRow& row : motif.rows) frames.push_back(MakeFrame(row, columns, warnings));
 
   // The found core kept as aligned, its outermost pairs grown outward.
   const Core aligned = AlignedCore(motif, frames, pairs);

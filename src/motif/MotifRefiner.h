@@ -38,6 +38,7 @@
 #define HELIXSIEVE_MOTIFREFINER_H
 
 #include <string>
+#include <vector>
 
 #include "Motif.h"
 
@@ -49,9 +50,13 @@ class MotifRefiner {
   // The refined form of `motif`: rows match its rows one for one, isRefined
   // is set, and refined is empty. A motif without rows or without consensus
   // pairs comes back with its rows unchanged.
-  static Motif Refine(const Motif& motif);
-  // Gives every motif of the findings its refined form.
-  static void RefineAll(RunFindings& findings);
+  // The folding engine's warnings (a pair the letters cannot form, which
+  // refinement never asks for) go to `warnings`, each naming the sequence
+  // and its letters.
+  static Motif Refine(const Motif& motif, std::vector<std::string>* warnings = nullptr);
+  // Gives every motif of the findings its refined form; returns the
+  // engine's warnings, each naming the search, profile, sequence and letters.
+  static std::vector<std::string> RefineAll(RunFindings& findings);
 
   // True for the canonical pairs AU, GC and GU in either order (T read as U).
   static bool CanPair(char first, char second);

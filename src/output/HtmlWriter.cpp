@@ -221,6 +221,7 @@ StructureLayout::Point LabelDirection(const StructureLayout& layout, std::size_t
 std::string StructureDrawing(const Motif& motif, const std::vector<Column>& columns,
                              const std::string& label) {
   const std::string consensus = ConsensusOf(motif);
+  const bool rna = MotifWriter::IsRna(motif);
   const StructureLayout layout(consensus);
   const auto& points = layout.GetPositions();
   const auto& partners = layout.GetPartners();
@@ -249,7 +250,8 @@ std::string StructureDrawing(const Motif& motif, const std::vector<Column>& colu
   }
   for (std::size_t k = 0; k < points.size(); ++k) {
     const double bits = columns[k].Information();
-    const char letter = columns[k].Consensus();
+    char letter = columns[k].Consensus();
+    if (letter == 'T' && rna) letter = 'U';
     svg.Open("g", {{"class", partners[k] >= 0 ? "position paired" : "position"}});
     std::string title = "column " + Integer(static_cast<long>(k + 1)) + ": " + letter + ", " +
                         Format("%.2f", bits) + " bits";
@@ -315,7 +317,9 @@ std::string StructureDrawing(const Motif& motif, const std::vector<Column>& colu
 
 // Letter outlines in a unit box (y down), so that a logo's letters are
 // stretched to their height exactly whatever fonts the reader has.
-const char* GlyphPath(int nucleotide) {
+// The letters of the logo as unit glyphs; U for motifs written in U.
+const char* GlyphPath(int nucleotide, bool rna) {
+  if (nucleotide == 3 && rna) return "M0,0H0.2V0.62A0.3,0.3 0 0 0 0.8,0.62V0H1V0.62A0.5,0.38 0 0 1 0,0.62Z";
   switch (nucleotide) {
     case 0:
       return "M0,1L0.38,0H0.62L1,1H0.78L0.68,0.72H0.32L0.22,1ZM0.38,0.56H0.62L0.5,0.2Z";
@@ -336,6 +340,7 @@ const char* GlyphColour(int nucleotide) {
 std::string LogoDrawing(const Motif& motif, const std::vector<Column>& columns,
                         const std::string& label) {
   const std::string consensus = ConsensusOf(motif);
+  const bool rna = MotifWriter::IsRna(motif);
   const std::vector<int> partners = StructureLayout::PairTable(consensus);
   const std::vector<bool> covarying = CovaryingOf(motif, partners);
   const int count = static_cast<int>(columns.size());
@@ -413,7 +418,7 @@ std::string LogoDrawing(const Motif& motif, const std::vector<Column>& columns,
                                       SvgWriter::Number(columnWidth - 2.0) + "," +
                                       SvgWriter::Number(piece.height) + ")";
         svg.Empty("path", {{"class", piece.paired ? "glyph" : "glyph unpaired"},
-                           {"d", GlyphPath(piece.nucleotide)},
+                           {"d", GlyphPath(piece.nucleotide, rna)},
                            {"fill", GlyphColour(piece.nucleotide)},
                            {"stroke", GlyphColour(piece.nucleotide)},
                            {"transform", transform}});
@@ -607,7 +612,7 @@ std::string AlignmentBlock(const Motif& motif) {
     for (std::size_t r = 0; r < motif.rows.size(); ++r) {
       const MotifRow& row = motif.rows[r];
       html.Markup(PadCells(RowLabel(r, row), labelCells));
-      html.Characters(Slice(row.aligned));
+      html.Characters(Slice(MotifWriter::ShownLetters(row, row.aligned)));
       html.Markup("\n");
       html.Markup(PadCells("", labelCells));
       html.Text("span", {{"class", "own-structure"}}, Slice(row.alignedStructure));
@@ -641,7 +646,7 @@ std::string RegionTable(const Motif& motif) {
     html.Text("td", {{"class", "number"}}, Integer(static_cast<long>(row.letters.size())));
     html.Text("td", {{"class", "number"}}, Format("%.2f", row.energy));
     html.Text("td", {{"class", "number"}}, row.hasFitness ? Format("%.4f", row.fitness) : "NA");
-    html.Text("td", {{"class", "mono"}}, row.letters);
+    html.Text("td", {{"class", "mono"}}, MotifWriter::ShownLetters(row, row.letters));
     html.Text("td", {{"class", "mono"}}, row.structure);
     html.Close();
   }
@@ -835,6 +840,13 @@ void WriteForms(SvgWriter& html, const RunFindings& findings, const Motif& motif
 
 HtmlWriter::HtmlWriter(const std::string& path, int perSearch)
     : MotifWriter(path), _perSearch(perSearch) {}
+
+HtmlWriter::HtmlWriter(InMemory, int perSearch)
+    : MotifWriter(InMemory{}), _perSearch(perSearch) {}
+
+std::string HtmlWriter::Text(const RunFindings& findings, int perSearch) {
+  return HtmlWriter(InMemory{}, perSearch).Render(findings);
+}
 
 void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
   // The first motifs of each search, in the findings' order.

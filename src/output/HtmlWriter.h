@@ -20,6 +20,8 @@ class HtmlWriter : public MotifWriter {
   // each search, the ones the Stockholm file holds.
   HtmlWriter(const std::string& path, int perSearch);
   std::string GetDescription() const override { return "HTML page"; }
+  // The text such a file holds.
+  static std::string Text(const RunFindings& findings, int perSearch);
 
   // Drawing sizes, in the SVG user units (CSS pixels at full size) that the
   // page uses; the tests measure the drawings with them.
@@ -34,6 +36,8 @@ class HtmlWriter : public MotifWriter {
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
 
  private:
+  HtmlWriter(InMemory, int perSearch);
+
   int _perSearch;
 };
 

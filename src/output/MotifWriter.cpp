@@ -8,14 +8,37 @@ MotifWriter::MotifWriter(const std::string& path)
   if (!_file.is_open()) throw OutputError("Could not open output file '" + path + "'.");
 }
 
+MotifWriter::MotifWriter(InMemory) {}
+
 MotifWriter::~MotifWriter() = default;
+
+std::string MotifWriter::Render(const RunFindings& findings) {
+  std::ostringstream text;
+  WriteFindings(findings, text);
+  return text.str();
+}
+
+std::string MotifWriter::ShownLetters(const MotifRow& row, const std::string& letters) {
+  if (!row.rna) return letters;
+  std::string shown = letters;
+  for (char& c : shown) {
+    if (c == 'T') c = 'U';
+    else if (c == 't') c = 'u';
+  }
+  return shown;
+}
+
+bool MotifWriter::IsRna(const Motif& motif) {
+  if (motif.rows.empty()) return false;
+  for (const MotifRow& row : motif.rows)
+    if (!row.rna) return false;
+  return true;
+}
 
 void MotifWriter::Write(const RunFindings& findings) {
   // Formatted in memory first: a failed write then leaves nothing half-said
   // about what was saved.
-  std::ostringstream text;
-  WriteFindings(findings, text);
-  _file << text.str();
+  _file << Render(findings);
   _file.close();
   if (!_file) throw OutputError("Could not write output file '" + _path + "'.");
 }

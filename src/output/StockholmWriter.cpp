@@ -64,8 +64,8 @@ std::vector<std::string> SignificanceNotes(const MotifSignificance& figures) {
   range += figures.chosen ? "the range reported first (smallest fitted p-value of " + ranges +
                                 " ranges)"
                           : "one of " + ranges + " ranges";
-  std::string against = "significance against " + std::to_string(figures.controls) +
-                        " dinucleotide-shuffled control sets: z " +
+  std::string against = "significance against " + std::to_string(figures.controls) + " " +
+                        figures.controlsKind + " control sets: z " +
                         (figures.hasZ ? Significance::FormatZ(figures.z) : "NA") +
                         ", empirical p " + Significance::FormatP(figures.empiricalP);
   if (figures.fitted)
@@ -85,6 +85,13 @@ std::vector<std::string> SignificanceNotes(const MotifSignificance& figures) {
 
 StockholmWriter::StockholmWriter(const std::string& path, int perSearch)
     : MotifWriter(path), _perSearch(perSearch) {}
+
+StockholmWriter::StockholmWriter(InMemory, int perSearch)
+    : MotifWriter(InMemory{}), _perSearch(perSearch) {}
+
+std::string StockholmWriter::Text(const RunFindings& findings, int perSearch) {
+  return StockholmWriter(InMemory{}, perSearch).Render(findings);
+}
 
 std::vector<std::string> StockholmWriter::RowNames(const std::vector<MotifRow>& rows) {
   std::vector<std::string> names;
@@ -133,12 +140,24 @@ Alignment FormatAlignment(const RunFindings& findings, const Motif& motif,
   if (motif.significance.present)
     for (const std::string& note : SignificanceNotes(motif.significance))
       head << "#=GF CC " << note << "\n";
+  if (motif.motifNumber > 0) {
+    const std::size_t tested = motif.rows.size() + motif.nonMembers.size();
+    head << "#=GF CC motif " << motif.motifNumber << ": carried by " << motif.rows.size() << " of "
+         << tested << " sequences (the rows); the others are not members";
+    if (!motif.nonMembers.empty()) {
+      head << ":";
+      for (const std::string& name : StockholmWriter::RowNames(motif.nonMembers))
+        head << " " << name;
+    }
+    head << "\n";
+  }
   std::ostringstream body;
   for (std::size_t i = 0; i < names.size(); ++i)
     body << "#=GS " << names[i] << " DE " << LineText(motif.rows[i].sequenceName) << "\n";
   body << "\n";
   for (std::size_t i = 0; i < names.size(); ++i) {
-    body << Padded(names[i], width) << motif.rows[i].aligned << "\n";
+    body << Padded(names[i], width)
+         << MotifWriter::ShownLetters(motif.rows[i], motif.rows[i].aligned) << "\n";
     body << Padded("#=GR " + names[i] + " SS", width) << motif.rows[i].alignedStructure << "\n";
   }
   body << Padded("#=GC SS_cons", width) << motif.consensus << "\n";
@@ -178,7 +197,9 @@ void StockholmWriter::WriteFindings(const RunFindings& findings, std::ostream& o
     }
 
     const std::string base =
-        stem + "_s" + std::to_string(motif.search) + "_p" + std::to_string(motif.rank);
+        stem + "_s" + std::to_string(motif.search) +
+        (motif.motifNumber > 0 ? "_m" + std::to_string(motif.motifNumber)
+                               : "_p" + std::to_string(motif.rank));
     const std::string identifier = UniqueIdentifier(base, identifiers);
     alignments.push_back(FormatAlignment(findings, motif, identifier, which));
     // The refined form right after the motif as found.
@@ -190,6 +211,17 @@ void StockholmWriter::WriteFindings(const RunFindings& findings, std::ostream& o
     }
   }
 
+  _alignments = alignments.size();
+  // With --members, a run without a motif says so in a file of its own
+  // kind: a header, the reason, and no alignment.
+  if (alignments.empty() && findings.membersMode) {
+    out << "# STOCKHOLM 1.0\n#=GF CC " << LineText(findings.tool) << " on input "
+        << LineText(findings.inputName) << ": "
+        << (findings.noSignificantMotif ? "No significant motif" : "No motif found")
+        << "; this file holds no alignment\n";
+    for (const std::string& note : notes) out << "#=GF CC " << LineText(note) << "\n";
+    out << "//\n";
+  }
   for (std::size_t a = 0; a < alignments.size(); ++a) {
     out << alignments[a].head;
     if (a == 0)

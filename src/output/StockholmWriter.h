@@ -22,13 +22,19 @@ class StockholmWriter : public MotifWriter {
   // suffix giving a free name): "seq7/112-146", "seq7_2/112-146". Characters
   // that would break a Stockholm line are replaced (see the .cpp).
   static std::vector<std::string> RowNames(const std::vector<MotifRow>& rows);
+  bool HoldsContent() const override { return _alignments > 0; }
   std::string GetDescription() const override { return "Stockholm alignments"; }
+  // The text such a file holds.
+  static std::string Text(const RunFindings& findings, int perSearch);
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
 
  private:
+  StockholmWriter(InMemory, int perSearch);
+
   int _perSearch;
+  std::size_t _alignments = 0;  // written by the last Write
 };
 
 #endif

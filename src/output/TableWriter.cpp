@@ -34,6 +34,12 @@ const char* const TableWriter::kRefinedHeader =
 TableWriter::TableWriter(const std::string& path, bool refined)
     : MotifWriter(path), _refined(refined) {}
 
+TableWriter::TableWriter(InMemory, bool refined) : MotifWriter(InMemory{}), _refined(refined) {}
+
+std::string TableWriter::Text(const RunFindings& findings, bool refined) {
+  return TableWriter(InMemory{}, refined).Render(findings);
+}
+
 std::string TableWriter::Field(const std::string& text) {
   if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -44,6 +50,8 @@ std::string TableWriter::Field(const std::string& text) {
   return quoted + "\"";
 }
 
+const char* const TableWriter::kMembersHeader = "motif\tmember\tmember_p\tmember_q";
+
 const char* const TableWriter::kSignificanceHeader =
     "range\tz\tempirical_p\tfitted_p\tadjusted_p";
 
@@ -52,9 +60,14 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
   const bool withSignificance =
       std::any_of(findings.motifs.begin(), findings.motifs.end(),
                   [](const Motif& motif) { return motif.significance.present; });
+  // With --members: a plain line for a run whose first motif was judged
+  // not significant, and the member columns.
+  const bool withMembers = findings.membersMode;
+  if (findings.noSignificantMotif) out << "# No significant motif\n";
   out << kHeader;
   if (_refined) out << '\t' << kRefinedHeader;
   if (withSignificance) out << '\t' << kSignificanceHeader;
+  if (withMembers) out << '\t' << kMembersHeader;
   out << "\n";
   for (const Motif& motif : findings.motifs) {
     std::string figures;
@@ -69,8 +82,13 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
       else
         for (int k = 0; k < 5; ++k) figures += std::string("\t") + kMissing;
     }
-    for (std::size_t index = 0; index < motif.rows.size(); ++index) {
-      const MotifRow& row = motif.rows[index];
+    // Members first (the motif's rows), then the other sequences' best
+    // regions.
+    const std::size_t total = motif.rows.size() + (withMembers ? motif.nonMembers.size() : 0);
+    for (std::size_t index = 0; index < total; ++index) {
+      const bool nonMember = index >= motif.rows.size();
+      const MotifRow& row =
+          nonMember ? motif.nonMembers[index - motif.rows.size()] : motif.rows[index];
       out << motif.search << '\t' << motif.rank << '\t' << (std::isnan(motif.score) ? kMissing : Field(motif.scoreText)) << '\t'
           << Field(row.sequenceName) << '\t';
       if (row.HasPosition())
@@ -82,7 +100,8 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
           << (row.hasFitness ? Decimal(row.fitness) : kMissing);
       if (_refined) {
         // The refined form's rows match the motif's one for one.
-        const MotifRow* refined = motif.refined.empty() || index >= motif.refined[0].rows.size()
+        const MotifRow* refined = nonMember || motif.refined.empty() ||
+                                          index >= motif.refined[0].rows.size()
                                       ? nullptr
                                       : &motif.refined[0].rows[index];
         if (refined != nullptr && refined->HasPosition())
@@ -94,7 +113,12 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
         else
           out << '\t' << kMissing << '\t' << kMissing;
       }
-      out << figures << '\n';
+      out << figures;
+      if (withMembers)
+        out << '\t' << motif.motifNumber << '\t' << (row.hasMembership && !row.member ? "no" : "yes")
+            << '\t' << (row.hasMembership ? Significance::FormatP(row.memberP) : kMissing) << '\t'
+            << (row.hasMembership ? Significance::FormatP(row.memberQ) : kMissing);
+      out << '\n';
     }
   }
 }

@@ -20,17 +20,24 @@ class TableWriter : public MotifWriter {
   // Columns added after them with --auto: the motif's length range, its z,
   // and its empirical, fitted and adjusted p-values.
   static const char* const kSignificanceHeader;
+  // Columns added last with --members: the motif's number, whether the
+  // region's sequence carries it, and the member test's p- and q-value.
+  static const char* const kMembersHeader;
   // One field as written: as it is, unless it holds a tab, a line-end
   // character or a double quote; then it is put in double quotes with each
   // inner quote doubled, which Python's csv module and R's read.delim read
   // back as the original text.
   static std::string Field(const std::string& text);
   std::string GetDescription() const override { return "Table"; }
+  // The text such a file holds.
+  static std::string Text(const RunFindings& findings, bool refined);
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
 
  private:
+  TableWriter(InMemory, bool refined);
+
   bool _refined;
 };
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -25,7 +27,38 @@
 AlignmentManager* AlignmentManager::_instance = nullptr;
 
 // ---------------------------------------------------------------------------
-// Single instance and lifecycle
+// Construction, the single instance and lifecycle
+
+namespace {
+
+SearchSettings SettingsOf(const std::string& inputFileName, const std::string& parametersFileName,
+                          int maxProfiles, bool alignAll, int profileSize, int maxChildren,
+                          int minLength, int maxLength, int maxLengthDifference,
+                          float energyThreshold, int hairpins, int maxInternalLoops,
+                          bool optimalOnly, bool randomOrder, long seed, bool verbose) {
+  SearchSettings settings;
+  settings.inputFileName = inputFileName;
+  settings.parametersFileName = parametersFileName;
+  settings.maxProfiles = maxProfiles;
+  settings.alignAll = alignAll;
+  settings.profileSize = profileSize;
+  settings.maxChildren = maxChildren;
+  settings.minLength = minLength;
+  settings.maxLength = maxLength;
+  settings.maxLengthDifference = maxLengthDifference;
+  settings.energyThreshold = energyThreshold;
+  settings.hairpins = hairpins;
+  settings.maxInternalLoops = maxInternalLoops;
+  settings.optimalOnly = optimalOnly;
+  settings.randomOrder = randomOrder;
+  settings.seed = seed;
+  settings.verbose = verbose;
+  // The old single instance folds as the engine's shared switch says.
+  settings.noLonelyPairs = ViennaLib::GetSharedInstance()->GetNoLonelyPairs();
+  return settings;
+}
+
+}  // namespace
 
 AlignmentManager* AlignmentManager::CreateAlignmentManager(
     const std::string& inputFileName, const std::string& parametersFileName, int maxProfiles,
@@ -53,36 +86,101 @@ AlignmentManager::AlignmentManager(const std::string& inputFileName,
                                    int minLength, int maxLength, int maxLengthDifference,
                                    float energyThreshold, int hairpins, int maxInternalLoops,
                                    bool optimalOnly, bool randomOrder, long seed, bool verbose)
-    : _alphabet(nullptr),
-      _maxProfiles(maxProfiles),
-      _alignAll(alignAll),
-      _profileSize(profileSize),
-      _maxChildren(maxChildren),
-      _minLength(minLength),
-      _maxLength(maxLength),
-      _energyThreshold(energyThreshold),
-      _hairpins(hairpins),
-      _maxInternalLoops(maxInternalLoops),
-      _maxLengthDifference(maxLengthDifference),
-      _optimalOnly(optimalOnly),
-      _randomOrder(randomOrder),
-      _seed(seed),
-      _verbose(verbose),
-      _pool(new WorkerPool(1)) {
+    : AlignmentManager(SettingsOf(inputFileName, parametersFileName, maxProfiles, alignAll,
+                                  profileSize, maxChildren, minLength, maxLength,
+                                  maxLengthDifference, energyThreshold, hairpins,
+                                  maxInternalLoops, optimalOnly, randomOrder, seed, verbose),
+                       std::cout, Kind::kShared) {
+  // A loading error leaves the constructor through the destructor, which
+  // releases what was loaded: the half-built manager never becomes the
+  // instance.
+  ParseFile(_inputFileName);
+}
+
+AlignmentManager::AlignmentManager(const SearchSettings& settings, std::ostream& messages)
+    : AlignmentManager(settings, messages, Kind::kOwn) {
+  ParseFile(_inputFileName);
+}
+
+AlignmentManager::AlignmentManager(const SearchSettings& settings,
+                                   const std::vector<SequenceText>& sequences,
+                                   std::ostream& messages)
+    : AlignmentManager(settings, messages, Kind::kOwn) {
+  // As ParseFile reads the same entries.
+  if (_verbose) *_messages << "Loading data...";
+  for (const SequenceText& sequence : sequences)
+    _sequences.push_back(new Sequence(sequence.name, sequence.letters, *_loadingAlphabet));
+  if (_verbose) *_messages << " Done.\n";
+}
+
+AlignmentManager::AlignmentManager(const SearchSettings& settings, std::ostream& messages,
+                                   Kind kind)
+    : _kind(kind), _messages(&messages) {
+  const std::string problem = settings.Check();
+  if (!problem.empty()) throw FileException(problem);
   // The settings are in place before loading: the loader reads the
   // threshold, the optimal-only flag and the verbose flag.
-  _alphabet = Alphabet::CreateAlphabet("acgtACGT", '-');
-  Profile::UseAlphabet(_alphabet);
-  if (!parametersFileName.empty()) _alphabet->ParseScoringFile(parametersFileName);
-  _inputFileName = inputFileName;
-  _parametersFileName = parametersFileName;
+  TakeSettings(settings);
+  if (kind == Kind::kShared) {
+    _loadingAlphabet = Alphabet::CreateAlphabet("acgtACGT", '-');
+  } else {
+    _ownedAlphabet = std::make_unique<Alphabet>("acgtACGT", '-');
+    _loadingAlphabet = _ownedAlphabet.get();
+  }
+  _alphabet = _loadingAlphabet;
+  SetWorkerCount(settings.workers);
+  if (!_parametersFileName.empty())
+    _loadingAlphabet->ParseScoringFile(_parametersFileName, *_messages);
+}
+
+AlignmentManager::AlignmentManager(const AlignmentManager& input, int minLength, int maxLength,
+                                   const std::vector<std::string>& controlLetters)
+    : _kind(Kind::kControl), _silence(std::make_unique<std::ostream>(nullptr)) {
+  _messages = _silence.get();
+  SearchSettings settings = input.GetSettings();
+  settings.minLength = minLength;
+  settings.maxLength = maxLength;
+  TakeSettings(settings);
+  _alphabet = input._alphabet;
+  SetWorkerCount(1);
+  _quiet = true;
+  // Motifs of some sequences search their controls with the input's mask
+  // and skips, and test them at the end of the search.
+  _skipsAllowed = input._skipsAllowed;
+  _mask = input._mask;
+  _searchEnd = input._searchEnd;
   try {
-    ParseFile(_inputFileName);
+    for (std::size_t i = 0; i < input._sequences.size(); ++i)
+      _sequences.push_back(
+          Sequence::CreateControl(input._sequences[i]->GetName(), controlLetters[i], *_alphabet));
+    for (const Profile* profile : input._loadedProfiles)
+      _loadedProfiles.push_back(new Profile(*profile));
   } catch (...) {
-    // The half-built manager never becomes the instance; release what it holds.
     ReleaseContents();
     throw;
   }
+}
+
+void AlignmentManager::TakeSettings(const SearchSettings& settings) {
+  _inputFileName = settings.inputFileName;
+  _parametersFileName = settings.parametersFileName;
+  _maxProfiles = settings.maxProfiles;
+  _alignAll = settings.alignAll;
+  _profileSize = settings.profileSize;
+  _maxChildren = settings.maxChildren;
+  _minLength = settings.minLength;
+  _maxLength = settings.maxLength;
+  _energyThreshold = settings.energyThreshold;
+  _hairpins = settings.hairpins;
+  _maxInternalLoops = settings.maxInternalLoops;
+  _maxLengthDifference = settings.maxLengthDifference;
+  _optimalOnly = settings.optimalOnly;
+  _randomOrder = settings.randomOrder;
+  _seed = settings.seed;
+  _verbose = settings.verbose;
+  _resultsFileName = settings.resultsFileName;
+  _writeResults = settings.writeResults;
+  _noLonelyPairs = settings.noLonelyPairs;
 }
 
 AlignmentManager::~AlignmentManager() { ReleaseContents(); }
@@ -93,11 +191,22 @@ void AlignmentManager::ReleaseContents() {
   // Searches work on copies of the stored profiles; the originals go here.
   for (Profile* profile : _loadedProfiles) delete profile;
   _loadedProfiles.clear();
-  Alphabet::DestroyInstance();
+  if (_kind == Kind::kShared && _loadingAlphabet != nullptr) Alphabet::DestroyInstance();
+  _ownedAlphabet.reset();
+  _loadingAlphabet = nullptr;
   _alphabet = nullptr;
 }
 
-void AlignmentManager::SetWorkerCount(int workers) { _pool.reset(new WorkerPool(workers)); }
+void AlignmentManager::SetWorkerCount(int workers) {
+  _pool.reset(new WorkerPool(workers));
+  _engines.resize(static_cast<std::size_t>(_pool->CountWorkers()));
+  for (std::unique_ptr<ViennaLib>& engine : _engines)
+    if (!engine) engine = std::make_unique<ViennaLib>(_noLonelyPairs);
+}
+
+std::string AlignmentManager::GetResultsFileName() const {
+  return _resultsFileName.empty() ? ResultsFileWriter::GetFileName() : _resultsFileName;
+}
 
 int AlignmentManager::CountSequences() const { return static_cast<int>(_sequences.size()); }
 
@@ -169,17 +278,17 @@ void AlignmentManager::ParseFile(const std::string& path) {
     throw FileException(error.what());
   }
   std::istream& stream = input->GetStream();
-  if (_verbose) std::cout << "Loading data...";
+  if (_verbose) *_messages << "Loading data...";
   for (;;) {
     const int c = LineReader::ReadChar(stream);
     if (c == std::char_traits<char>::eof()) break;
     if (c == '\n') continue;
     if (c == '>') {
-      _sequences.push_back(new Sequence(stream));
+      _sequences.push_back(new Sequence(stream, *_loadingAlphabet));
     } else if (c == '!') {
       AddRegionsToSequence(stream);
     } else if (c == '#') {
-      _loadedProfiles.push_back(new Profile(stream));
+      _loadedProfiles.push_back(new Profile(stream, *_alphabet, *_messages));
     } else {
       // The message quotes at most 1023 characters of the line: loading ends
       // here, and a file that is one huge junk line must not be read whole.
@@ -196,7 +305,13 @@ void AlignmentManager::ParseFile(const std::string& path) {
   // A read that failed part way (an I/O error, corrupt or truncated
   // compressed data) is an input error: what was read is not the input.
   if (!input->GetProblem().empty()) throw FileException(input->GetProblem());
-  if (_verbose) std::cout << " Done.\n";
+  // A stream that broke (a character that could not be put back) stopped
+  // reading before the end: the entries after it would be lost unseen.
+  if (stream.bad())
+    throw FileException("Could not read " +
+                        (path == "-" ? std::string("standard input") : "file '" + path + "'") +
+                        ": reading stopped before the end of the input.\n");
+  if (_verbose) *_messages << " Done.\n";
 }
 
 bool AlignmentManager::IsValidInput(std::istream& stream) {
@@ -208,7 +323,7 @@ void AlignmentManager::AddRegionsToSequence(std::istream& stream) {
   if (!LineReader::ReadLine(stream, name)) return;
   for (Sequence* sequence : _sequences) {
     if (sequence->GetName() == name) {
-      sequence->AddRegions(stream, _energyThreshold, _optimalOnly);
+      sequence->AddRegions(stream, _energyThreshold, _optimalOnly, *_engines[0]);
       return;
     }
   }
@@ -285,14 +400,43 @@ class AlignmentManager::RegionsAhead {
 };
 
 Sequence::WindowTests AlignmentManager::MakeWindowTests() const {
-  return Sequence::WindowTests(_minLength, _maxLength, _energyThreshold, _hairpins,
+  return MakeWindowTests(_minLength, _maxLength);
+}
+
+Sequence::WindowTests AlignmentManager::MakeWindowTests(int minLength, int maxLength) const {
+  return Sequence::WindowTests(minLength, maxLength, _energyThreshold, _hairpins,
                                _maxInternalLoops);
 }
 
-void AlignmentManager::PrepareWorkers() {
+void AlignmentManager::ApplyMask(Sequence* sequence,
+                                 std::vector<Sequence::StretchCandidates>& candidates) const {
+  // Looked up only when there is a mask: a search of many sequences
+  // reaches this for every one of them.
+  if (_mask.empty()) return;
+  const auto at = std::find(_searched.begin(), _searched.end(), sequence);
+  if (at == _searched.end()) return;
+  const std::size_t index = static_cast<std::size_t>(at - _searched.begin());
+  if (index >= _mask.size() || _mask[index].empty()) return;
+  for (Sequence::StretchCandidates& stretch : candidates) {
+    std::vector<Region*> kept;
+    for (Region* region : stretch.regions) {
+      bool overlaps = false;
+      for (const auto& range : _mask[index])
+        overlaps = overlaps || (region->GetStart() < range.second &&
+                                region->GetStart() + region->GetSize() > range.first);
+      if (overlaps)
+        delete region;
+      else
+        kept.push_back(region);
+    }
+    stretch.regions.swap(kept);
+  }
+}
+
+void AlignmentManager::PrepareWorkers() const {
   // The alphabet's background total is a cache that scoring fills on first
   // use: filled here so that the workers only read it.
-  Alphabet::GetSharedInstance()->GetTotalOccurences(false);
+  _alphabet->GetTotalOccurences(false);
 }
 
 std::vector<std::vector<Sequence::StretchCandidates>> AlignmentManager::ProduceCandidates(
@@ -311,18 +455,20 @@ std::vector<std::vector<Sequence::StretchCandidates>> AlignmentManager::ProduceC
     produced[s].resize(static_cast<std::size_t>(stretches));
     for (int stretch = 0; stretch < stretches; ++stretch) pieces.push_back({s, stretch});
   }
-  // Created here, before the workers start, so that they only read it.
-  ViennaLib::GetSharedInstance();
   try {
-    _pool->Run(pieces.size(), [&](std::size_t index, int) {
+    // Each worker folds with its own engine.
+    _pool->Run(pieces.size(), [&](std::size_t index, int worker) {
       const Piece& piece = pieces[index];
       produced[piece.sequence][static_cast<std::size_t>(piece.stretch)] =
-          sequences[piece.sequence]->ProduceStretchCandidates(piece.stretch, tests);
+          sequences[piece.sequence]->ProduceStretchCandidates(
+              piece.stretch, tests, *_engines[static_cast<std::size_t>(worker)]);
     });
   } catch (...) {
     for (auto& candidates : produced) Sequence::DiscardCandidates(candidates);
     throw;
   }
+  if (!_mask.empty())
+    for (std::size_t s = 0; s < sequences.size(); ++s) ApplyMask(sequences[s], produced[s]);
   return produced;
 }
 
@@ -367,7 +513,7 @@ std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
     const std::size_t end = std::min(count, (piece + 1) * kPairsPerPiece);
     for (std::size_t k = piece * kPairsPerPiece; k < end; ++k) {
       const RegionPair& pair = pairs[from + k];
-      built[k].reset(new Profile(pair.first, pair.second));
+      built[k].reset(new Profile(pair.first, pair.second, *_alphabet));
       // Scored now, by the worker: the list then only reads the score.
       const float score = built[k]->GetScore(false);
       // The last of a full list only ever gives way to a better one: what
@@ -388,32 +534,12 @@ void AlignmentManager::FindBestProfiles() {
 }
 
 void AlignmentManager::RunSearch() {
+  _searched = _sequences;
   if (_alignAll)
     PerformExhaustiveAlignment();
   else
     PerformAlignment();
 }
-
-namespace {
-
-// Standard output silenced while the object lives: a control search runs
-// the search code unchanged, and its per-sequence progress, repeated for
-// every control set, would bury what the user needs to see.
-class SilencedOutput {
- public:
-  explicit SilencedOutput(bool silence) : _saved(silence ? std::cout.rdbuf(nullptr) : nullptr) {}
-  ~SilencedOutput() {
-    // Restoring the buffer also clears the failure state writes left.
-    if (_saved != nullptr) std::cout.rdbuf(_saved);
-  }
-  SilencedOutput(const SilencedOutput&) = delete;
-  SilencedOutput& operator=(const SilencedOutput&) = delete;
-
- private:
-  std::streambuf* _saved;
-};
-
-}  // namespace
 
 bool AlignmentManager::HasHandPickedInput() const {
   if (!_loadedProfiles.empty()) return true;
@@ -424,38 +550,29 @@ bool AlignmentManager::HasHandPickedInput() const {
 
 std::optional<double> AlignmentManager::SearchRange(
     int minLength, int maxLength, const std::vector<std::string>* controlLetters) {
-  // The lengths, the sequences and their order (which "-r" shuffles) are
-  // this search's only: every range and every control set starts alike.
+  if (controlLetters != nullptr) return SearchControl(minLength, maxLength, *controlLetters);
+  // The lengths and the order of the sequences (which "-r" shuffles) are
+  // this search's only: every range starts alike.
   const int savedMinLength = _minLength, savedMaxLength = _maxLength;
   const std::vector<Sequence*> input = _sequences;
   _minLength = minLength;
   _maxLength = maxLength;
-  std::vector<Sequence*> controls;
-  if (controlLetters != nullptr) {
-    for (std::size_t i = 0; i < input.size(); ++i)
-      controls.push_back(Sequence::CreateControl(input[i]->GetName(), (*controlLetters)[i]));
-    _sequences = controls;
-  } else {
-    // Candidates of an earlier range are not this range's.
-    for (Sequence* sequence : _sequences) sequence->RemoveCandidates();
-  }
+  // Candidates of an earlier range are not this range's.
+  for (Sequence* sequence : _sequences) sequence->RemoveCandidates();
   _bestScore.reset();
-  _quiet = controlLetters != nullptr;
-  {
-    const SilencedOutput silenced(_quiet);
-    if (_quiet)
-      RunSearch();
-    else
-      FindBestProfiles();
-  }
-  _quiet = false;
-  for (Sequence* control : controls) delete control;
+  FindBestProfiles();
   _sequences = input;
   _minLength = savedMinLength;
   _maxLength = savedMaxLength;
   return _bestScore;
 }
 
+std::optional<double> AlignmentManager::SearchControl(
+    int minLength, int maxLength, const std::vector<std::string>& controlLetters) const {
+  AlignmentManager control(*this, minLength, maxLength, controlLetters);
+  control.RunSearch();
+  return control._bestScore;
+}
 
 void AlignmentManager::AlignmentPreflight() {
   // The engine sizes its arrays for at least one letter; shorter settings
@@ -464,33 +581,37 @@ void AlignmentManager::AlignmentPreflight() {
   // the sequences must not claim memory for windows that cannot exist.
   int longest = 1;
   for (const Sequence* sequence : _sequences) longest = std::max(longest, sequence->GetLength());
-  ViennaLib::GetSharedInstance()->InitializeFold(std::max(std::min(_maxLength, longest), 1));
+  _engines[0]->InitializeFold(std::max(std::min(_maxLength, longest), 1));
   // The progressive search produces each sequence's candidates when it
   // reaches that sequence.
   if (!_alignAll) return;
-  std::cout << "Producing regions for exhaustive alignment\n";
+  *_messages << "Producing regions for exhaustive alignment\n";
   const size_t count = _sequences.size();
   RegionsAhead regions(*this, _sequences);
   for (size_t i = 0; i < count; ++i) {
     Sequence& sequence = *_sequences[i];
-    std::cout << "Processing sequence: " << sequence.GetName() << " (" << i + 1 << " out of "
+    *_messages << "Processing sequence: " << sequence.GetName() << " (" << i + 1 << " out of "
               << count << ")\n";
     regions.Reach(i);
     if (_verbose)
-      std::cout << "Regions (accepted/discarded): " << sequence.CountRegions() << "/"
+      *_messages << "Regions (accepted/discarded): " << sequence.CountRegions() << "/"
                 << sequence.CountRejectedRegions() << "\n";
   }
-  std::cout << "\n";
+  *_messages << "\n";
 }
 
 void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& profiles) {
   if (!profiles.empty()) _bestScore = profiles[0]->GetScore(false);
   DisplayResults(profiles, seed);
   // The search's last report: what the output writers carry on.
-  if (!_quiet && _finalProfiles) _finalProfiles(profiles, _searchCount);
+  if (!_quiet && _finalProfiles) {
+    KeepReportedFitness(profiles);
+    _finalProfiles(profiles, _searchCount);
+  }
+  if (_searchEnd) _searchEnd(profiles, _searched);
   // The list keeps its dangling entries; the caller discards it.
   std::for_each(profiles.begin(), profiles.end(), DeleteProfile());
-  ViennaLib::GetSharedInstance()->FreeArrays();
+  _engines[0]->FreeArrays();
 }
 
 // ---------------------------------------------------------------------------
@@ -510,14 +631,40 @@ std::vector<Profile*> CopyProfiles(const std::vector<Profile*>& profiles) {
 
 }  // namespace
 
+namespace {
+
+// What a search holds between its steps, released when the search ends
+// early by an exception (a worker's failed allocation, or the message
+// stream's own failure when it is set to throw): the best list and the
+// extensions not yet selected. A search that reaches its end has released
+// them already.
+class HeldProfiles {
+ public:
+  HeldProfiles(std::vector<Profile*>& best,
+               std::vector<AlignmentManager::Extension>& candidates)
+      : _best(best), _candidates(candidates) {}
+  ~HeldProfiles() {
+    for (const AlignmentManager::Extension& candidate : _candidates) delete candidate.built;
+    for (Profile* profile : _best) delete profile;
+  }
+  HeldProfiles(const HeldProfiles&) = delete;
+  HeldProfiles& operator=(const HeldProfiles&) = delete;
+
+ private:
+  std::vector<Profile*>& _best;
+  std::vector<AlignmentManager::Extension>& _candidates;
+};
+
+}  // namespace
+
 bool AlignmentManager::StartSearch(std::vector<Profile*>& best) const {
   if (_sequences.empty()) {
-    std::cout << "No sequences or regions in the input file. Cannot continue\n";
+    *_messages << "No sequences or regions in the input file. Cannot continue\n";
     return false;
   }
   best = CopyProfiles(_loadedProfiles);
   if (best.empty() && _sequences.size() == 1) {
-    std::cout << "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
+    *_messages << "[AlignmentManager::FindBestProfiles] There is only one sequence. Cannot continue.";
     return false;
   }
   return true;
@@ -529,10 +676,11 @@ bool AlignmentManager::StartSearch(std::vector<Profile*>& best) const {
 // follows the profiles kept, not the sequences passed. At the search's end
 // (every profile gone) their remaining candidates go too, and the next
 // search ("-i") produces them afresh, the same ones. Hand-picked regions are
-// never released.
+// never released, and nothing is while a search-end handler (--members)
+// reads every candidate.
 class AlignmentManager::ProducedCandidates {
  public:
-  ProducedCandidates() = default;
+  explicit ProducedCandidates(bool releasing) : _releasing(releasing) {}
   ~ProducedCandidates() {
     for (Sequence* sequence : _sequences) sequence->RemoveCandidates();
   }
@@ -540,7 +688,7 @@ class AlignmentManager::ProducedCandidates {
   ProducedCandidates& operator=(const ProducedCandidates&) = delete;
 
   void Reach(RegionsAhead& regions, std::size_t index, Sequence& sequence) const {
-    const bool producing = sequence.CountRegions() == 0;
+    const bool producing = _releasing && sequence.CountRegions() == 0;
     regions.Reach(index);
     if (producing && sequence.CountRegions() > 0) {
       _sequences.push_back(&sequence);
@@ -563,6 +711,7 @@ class AlignmentManager::ProducedCandidates {
   }
 
  private:
+  const bool _releasing;
   mutable std::vector<Sequence*> _sequences;
   mutable std::unordered_set<const Sequence*> _produced;
 };
@@ -570,69 +719,71 @@ class AlignmentManager::ProducedCandidates {
 void AlignmentManager::PerformAlignment() {
   const int n = static_cast<int>(_sequences.size());
   std::vector<Profile*> best;
+  std::vector<Extension> candidates;
+  const HeldProfiles held(best, candidates);
   if (!StartSearch(best)) return;
   const int startPosition = best.empty() ? 2 : 0;
   AlignmentPreflight();
 
   long reportedSeed = 0;
   if (_randomOrder) {
-    if (_verbose) std::cout << "Randomizing sequences' order...";
+    if (_verbose) *_messages << "Randomizing sequences' order...";
     reportedSeed = RandomizeSequences();
-    if (_verbose) std::cout << " Done.\n";
+    if (_verbose) *_messages << " Done.\n";
   }
 
   // Each sequence's candidates become its own when the search reaches it;
   // once its step is over, only those the best profiles hold are kept.
-  const ProducedCandidates produced;
+  // Not while a search-end handler reads every candidate.
+  const ProducedCandidates produced(!_searchEnd);
   RegionsAhead regions(*this, _sequences);
   int progress = 0;
   if (best.empty()) {
     Sequence& first = *_sequences[0];
     Sequence& second = *_sequences[1];
-    std::cout << "Processing sequence: " << first.GetName() << " (1 out of " << n << ")";
+    *_messages << "Processing sequence: " << first.GetName() << " (1 out of " << n << ")";
     produced.Reach(regions, 0, first);
     if (_verbose) {
-      std::cout << "\nRegions (accepted/discarded): " << first.CountRegions() << "/"
+      *_messages << "\nRegions (accepted/discarded): " << first.CountRegions() << "/"
                 << first.CountRejectedRegions();
     }
-    std::cout << "\nProcessing sequence: " << second.GetName() << " (2 out of " << n << ")";
+    *_messages << "\nProcessing sequence: " << second.GetName() << " (2 out of " << n << ")";
     produced.Reach(regions, 1, second);
     const int total = first.CountRegions() * second.CountRegions();
     if (total == 0) {
-      std::cout << "\n\nNo alignments to do.\n";
+      *_messages << "\n\nNo alignments to do.\n";
       return;
     }
     if (_verbose) {
-      std::cout << "\nRegions (accepted/discarded): " << second.CountRegions() << "/"
+      *_messages << "\nRegions (accepted/discarded): " << second.CountRegions() << "/"
                 << second.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
     } else {
-      std::cout << "\nAligning... ";
+      *_messages << "\nAligning... ";
     }
     AlignRegionPairs(first, second, total, false, progress, best);
-    if (_verbose) std::cout << "\nSelecting profiles... ";
+    if (_verbose) *_messages << "\nSelecting profiles... ";
     // No pair passed the length test, or "-P"/"-p" below 1 keep nothing.
     if (best.empty()) {
-      std::cout << "\n\nNo alignments to do.\n";
+      *_messages << "\n\nNo alignments to do.\n";
       return;
     }
-    std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+    *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
     produced.Release(first, best, 0);
     produced.Release(second, best, 1);
   }
 
-  std::vector<Extension> candidates;
   for (int k = startPosition; k < n; ++k) {
     Sequence& sequence = *_sequences[k];
-    std::cout << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
+    *_messages << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
               << ")";
     produced.Reach(regions, static_cast<std::size_t>(k), sequence);
     const int total = sequence.CountRegions() * static_cast<int>(best.size());
     if (_verbose) {
       progress = 0;
-      std::cout << "\nRegions (accepted/discarded): " << sequence.CountRegions() << "/"
+      *_messages << "\nRegions (accepted/discarded): " << sequence.CountRegions() << "/"
                 << sequence.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
     } else {
-      std::cout << "\nAligning... ";
+      *_messages << "\nAligning... ";
     }
     // The workers score every extension; the walk below then offers them in
     // the order of one thread, region by region.
@@ -649,18 +800,21 @@ void AlignmentManager::PerformAlignment() {
         if (_verbose) UpdateProgress(total, progress);
       }
     }
-    if (_verbose) std::cout << "\nSelecting profiles... ";
+    if (_skipsAllowed) OfferSkips(best, scores, candidates);
+    if (_verbose) *_messages << "\nSelecting profiles... ";
     KeepBestExtensions(candidates, best);
     if (best.empty()) {
-      std::cout << "\n\nNo alignments to do.\n";
+      *_messages << "\n\nNo alignments to do.\n";
       return;
     }
-    std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
-    // Every best profile took its region of this sequence last.
+    *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
+    // A best profile that holds a region of this sequence took it last
+    // (one that skipped the sequence holds none).
     produced.Release(sequence, best, -1);
   }
 
   AlignmentPostflight(reportedSeed, best);
+  best.clear();
 }
 
 void AlignmentManager::AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
@@ -702,10 +856,19 @@ void AlignmentManager::AlignRegionPairs(const Sequence& first, const Sequence& s
 }
 
 long AlignmentManager::RandomizeSequences() {
-  srandom(static_cast<unsigned>(_seed < 0 ? time(nullptr) : _seed));
+  // The C library's generator as srandom seeds it (its default state of 128
+  // bytes), in a state of this search's own: the order is the one random()
+  // gives, whatever else in the process draws numbers meanwhile.
+  struct random_data generator;
+  std::memset(&generator, 0, sizeof generator);
+  char state[128];
+  initstate_r(static_cast<unsigned>(_seed < 0 ? time(nullptr) : _seed), state, sizeof state,
+              &generator);
   const size_t n = _sequences.size();
   for (size_t i = 0; i < n; ++i) {
-    const size_t other = static_cast<size_t>(random()) % n;
+    std::int32_t value = 0;
+    random_r(&generator, &value);
+    const size_t other = static_cast<size_t>(value) % n;
     std::swap(_sequences[i], _sequences[other]);
   }
   return _seed;
@@ -715,15 +878,17 @@ void AlignmentManager::UpdateProgress(int total, int& count) const {
   const int step = total > 10000 ? 100 : 10;
   ++count;
   if (count % (step * step) == 0) {
-    std::cout << "|" << std::flush;
+    *_messages << "|" << std::flush;
   } else if (count % step == 0) {
-    std::cout << (step == 10 ? "." : ":") << std::flush;
+    *_messages << (step == 10 ? "." : ":") << std::flush;
   }
 }
 
 void AlignmentManager::PerformExhaustiveAlignment() {
   const int n = static_cast<int>(_sequences.size());
   std::vector<Profile*> best;
+  std::vector<Extension> candidates;
+  const HeldProfiles held(best, candidates);
   if (!StartSearch(best)) return;
   AlignmentPreflight();
   const int finalSize = (_profileSize > 0 && _profileSize < n) ? _profileSize : n;
@@ -731,33 +896,32 @@ void AlignmentManager::PerformExhaustiveAlignment() {
   if (best.empty()) {
     for (int i = 0; i + 1 < n; ++i) {
       Sequence& first = *_sequences[i];
-      std::cout << "Aligning " << first.GetName() << " against:\n";
+      *_messages << "Aligning " << first.GetName() << " against:\n";
       for (int j = i + 1; j < n; ++j) {
         Sequence& second = *_sequences[j];
-        std::cout << second.GetName() << "\n";
+        *_messages << second.GetName() << "\n";
         const int total = first.CountRegions() * second.CountRegions();
         if (total == 0) {
-          std::cout << "\nNo alignments to do.\n";
+          *_messages << "\nNo alignments to do.\n";
           continue;
         }
         int progress = 0;
         // The marks count the pairs of one region of `first` at a time.
         AlignRegionPairs(first, second, total, true, progress, best);
-        if (_verbose) std::cout << "\nSelecting profiles... ";
+        if (_verbose) *_messages << "\nSelecting profiles... ";
         // Until some pair passes the length test there is no best score.
-        if (!best.empty()) std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+        if (!best.empty()) *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
       }
     }
     if (best.empty()) {
-      std::cout << "\nNo alignments to do.\n";
+      *_messages << "\nNo alignments to do.\n";
       return;
     }
     DisplayResults(best, 0);
   }
 
-  std::vector<Extension> candidates;
   for (int size = 2; size < finalSize; ++size) {
-    std::cout << "Extending " << size << "-region profiles...\n";
+    *_messages << "Extending " << size << "-region profiles...\n";
     // One group per sequence and best profile: the workers score them all,
     // the walk below offers them in the order of one thread.
     std::vector<Profile*> parents;
@@ -785,17 +949,18 @@ void AlignmentManager::PerformExhaustiveAlignment() {
         ++group;
       }
     }
-    if (_verbose) std::cout << "\nSelecting profiles... ";
+    if (_verbose) *_messages << "\nSelecting profiles... ";
     KeepBestExtensions(candidates, best);
     if (best.empty()) {
-      std::cout << "\nNo alignments to do.\n";
+      *_messages << "\nNo alignments to do.\n";
       return;
     }
     DisplayResults(best, 0);
-    std::cout << "Best score: " << best[0]->GetScore(false) << "\n\n";
+    *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
   }
 
   AlignmentPostflight(0, best);
+  best.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -823,6 +988,7 @@ bool RanksAbove(Profile* first, Profile* second) {
 struct AlignmentManager::BuiltEntry {
   BuiltEntry(Profile* built) : profile(built) {}
   float Score() const { return profile->GetScore(false); }
+  unsigned Regions() const { return profile->CountRegions(); }
   Profile* Parent() const { return profile->GetParent(); }
   Profile* Build() const { return profile; }
   void Discard() const { delete profile; }
@@ -832,8 +998,13 @@ struct AlignmentManager::BuiltEntry {
 struct AlignmentManager::ExtensionEntry {
   ExtensionEntry(const Extension& candidate) : extension(candidate) {}
   float Score() const { return extension.score; }
+  unsigned Regions() const {
+    return extension.parent->CountRegions() + (extension.region != nullptr ? 1u : 0u);
+  }
   Profile* Parent() const { return extension.parent; }
   Profile* Build() const {
+    // A parent without columns, the only one with a message, was built
+    // already: a build here prints nothing.
     return extension.built != nullptr ? extension.built
                                       : new Profile(*extension.parent, extension.region);
   }
@@ -923,10 +1094,25 @@ AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Reg
   // A parent without columns cannot be extended; building the (empty)
   // profile now writes its message at the moment the search makes it.
   if (parent->GetLength() == 0) {
-    Profile* built = new Profile(*parent, region);
+    Profile* built = new Profile(*parent, region, *_messages);
     return {parent, region, built, built->GetScore(false)};
   }
   return {parent, region, nullptr, scores[taken++]};
+}
+
+void AlignmentManager::OfferSkips(const std::vector<Profile*>& best,
+                                  const std::vector<std::vector<float>>& scores,
+                                  std::vector<Extension>& candidates) const {
+  for (std::size_t p = 0; p < best.size(); ++p) {
+    Profile* parent = best[p];
+    if (parent->GetLength() == 0) continue;
+    const float regions = static_cast<float>(parent->CountRegions());
+    const float total = parent->GetScore(false) * regions;
+    bool fits = false;
+    for (float score : scores[p]) fits = fits || !(score * (regions + 1.0f) < total);
+    // The sequence adds nothing to this profile: it may go on without it.
+    if (!fits) candidates.push_back({parent, nullptr, new Profile(*parent), parent->GetScore(false)});
+  }
 }
 
 unsigned AlignmentManager::KeptCount(const std::vector<Profile*>& best) const {
@@ -942,13 +1128,20 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   // order (the same one for the same candidates). Sorted as small keys: the
   // sort makes the same comparisons and the same moves whatever it moves,
   // so the order is that of sorting the entries themselves.
+  // With skips, profiles of different sizes compete: ranked by their total
+  // information, the score summed over the regions.
+  const bool byTotal = _skipsAllowed;
   struct Key {
     float score;
     std::uint32_t entry;
   };
   std::vector<Key> keys(entries.size());
-  for (std::size_t k = 0; k < entries.size(); ++k)
-    keys[k] = {entries[k].Score(), static_cast<std::uint32_t>(k)};
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const Entry& entry = entries[k];
+    const float score =
+        byTotal ? entry.Score() * static_cast<float>(entry.Regions()) : entry.Score();
+    keys[k] = {score, static_cast<std::uint32_t>(k)};
+  }
   std::sort(keys.begin(), keys.end(), [](const Key& first, const Key& second) {
     return ScoreRanksAbove(first.score, second.score);
   });
@@ -1004,17 +1197,22 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
   settings.maxLengthDifference = _maxLengthDifference;
   settings.randomOrder = _randomOrder;
   settings.verbose = _verbose;
+  settings.fileName = _resultsFileName;
   return ResultsFileWriter(settings);
 }
 
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
-  if (_quiet) return;
+  if (_quiet || !_writeResults) return;
+  KeepReportedFitness(profiles);
+  GetResultsFile().DisplayResults(profiles, seed, *_messages);
+}
+
+void AlignmentManager::KeepReportedFitness(const std::vector<Profile*>& profiles) const {
   // The regions' fitness, a table per region of every profile, is most of
-  // the report's work: computed by the workers first, a profile each.
+  // a report's work: computed by the workers first, a profile each.
   _pool->Run(profiles.size(), [&profiles](std::size_t k, int) {
     profiles[k]->KeepReportedFitness();
   });
-  GetResultsFile().DisplayResults(profiles, seed);
 }
 
 void AlignmentManager::WriteReport(std::vector<Profile*>& profiles, long seed,
@@ -1043,6 +1241,10 @@ SearchSettings AlignmentManager::GetSettings() const {
   settings.randomOrder = _randomOrder;
   settings.seed = _seed;
   settings.verbose = _verbose;
+  settings.workers = _pool->CountWorkers();
+  settings.resultsFileName = _resultsFileName;
+  settings.writeResults = _writeResults;
+  settings.noLonelyPairs = _noLonelyPairs;
   return settings;
 }
 
@@ -1051,17 +1253,17 @@ SearchSettings AlignmentManager::GetSettings() const {
 
 void AlignmentManager::DisplayRegions() {
   const size_t shown = std::min<size_t>(_sequences.size(), 2);
-  std::cout << "Numero sequenze mostrate: " << shown << "\n";
+  *_messages << "Numero sequenze mostrate: " << shown << "\n";
   RegionsAhead regions(*this, std::vector<Sequence*>(_sequences.begin(),
                                                      _sequences.begin() + shown));
   for (size_t j = 0; j < shown; ++j) {
     Sequence& sequence = *_sequences[j];
-    std::cout << "Sequenze generate/scartate da " << sequence.GetName() << " (s" << j << "): ";
+    *_messages << "Sequenze generate/scartate da " << sequence.GetName() << " (s" << j << "): ";
     regions.Reach(j);
-    std::cout << sequence.CountRegions() << "/" << sequence.CountRejectedRegions() << "\n";
+    *_messages << sequence.CountRegions() << "/" << sequence.CountRejectedRegions() << "\n";
     for (int k = 0; k < sequence.CountRegions(); ++k) {
       const Region& region = *sequence.GetRegionAtIndex(k);
-      std::cout << region.GetSequence() << "\n"
+      *_messages << region.GetSequence() << "\n"
                 << region.GetStructure() << " " << region.GetEnergy() << "\n\n";
     }
   }
@@ -1090,5 +1292,5 @@ void AlignmentManager::SaveRegions(const std::string& path) const {
     std::cerr << problem;
     return;
   }
-  std::cout << "Regions saved to file '" << path << "'.\n";
+  *_messages << "Regions saved to file '" << path << "'.\n";
 }

@@ -1,6 +1,12 @@
-// The run object: the run's settings, the input sequences and stored profiles
-// loaded from the input file, the set-up and clean-up around every search, and
-// the listing and export of candidate regions.
+// The run object: the run's settings, its alphabet with the background counts
+// of its sequences, the input sequences and stored profiles loaded from the
+// input file (or given in memory), the folding engines of its workers, the
+// stream its messages go to, the set-up and clean-up around every search,
+// and the listing and export of candidate regions.
+//
+// A run holds all it works with: nothing process-wide is read or written by
+// its searches, so several runs may search at once in one process, each in
+// its own thread, and each gives exactly what it gives alone.
 #ifndef HELIXSIEVE_ALIGNMENTMANAGER_H
 #define HELIXSIEVE_ALIGNMENTMANAGER_H
 
@@ -10,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SearchSettings.h"
@@ -19,6 +26,7 @@ class Alphabet;
 class ResultsFileWriter;
 class Profile;
 class Region;
+class ViennaLib;
 class WorkerPool;
 
 class AlignmentManager {
@@ -33,9 +41,25 @@ class AlignmentManager {
     std::string _message;
   };
 
-  // Creates the single instance on the first call; later calls return it and
-  // ignore their arguments. Throws FileException when the input cannot be
-  // loaded, leaving no instance.
+  // A sequence given in memory, as an input entry gives it.
+  struct SequenceText {
+    std::string name;
+    std::string letters;
+  };
+
+  // A run on the input file `settings.inputFileName`, its messages on
+  // `messages`. Throws FileException when the input cannot be loaded, and
+  // for settings that SearchSettings::Check refuses, with its message.
+  AlignmentManager(const SearchSettings& settings, std::ostream& messages);
+  // A run on `sequences`, read as the input file's entries would be;
+  // `settings.inputFileName` only names them in the reports.
+  AlignmentManager(const SearchSettings& settings, const std::vector<SequenceText>& sequences,
+                   std::ostream& messages);
+
+  // The process-wide run of callers that keep one: created on the first
+  // call, later calls return it and ignore their arguments; throws
+  // FileException when the input cannot be loaded, leaving no instance.
+  // It is made by the constructor below.
   static AlignmentManager* CreateAlignmentManager(
       const std::string& inputFileName, const std::string& parametersFileName, int maxProfiles,
       bool alignAll, int profileSize, int maxChildren, int minLength, int maxLength,
@@ -44,6 +68,9 @@ class AlignmentManager {
   static AlignmentManager* GetSharedInstance();
   static void DestroyInstance();
 
+  // A run whose alphabet is the shared one (Alphabet::GetSharedInstance),
+  // released with the run, with the engine's shared isolated-pair switch
+  // as it is now, its messages on standard output.
   AlignmentManager(const std::string& inputFileName, const std::string& parametersFileName,
                    int maxProfiles, bool alignAll, int profileSize, int maxChildren,
                    int minLength, int maxLength, int maxLengthDifference, float energyThreshold,
@@ -53,7 +80,7 @@ class AlignmentManager {
   AlignmentManager(const AlignmentManager&) = delete;
   AlignmentManager& operator=(const AlignmentManager&) = delete;
 
-  // Input loading.
+  // Input loading; a path of "-" reads standard input.
   void ParseFile(const std::string& path);
   static bool IsValidInput(std::istream& stream);
   void AddRegionsToSequence(std::istream& stream);
@@ -64,11 +91,20 @@ class AlignmentManager {
   // lengths. On the input (`controlLetters` null) it is a search as
   // FindBestProfiles runs it: messages, reports, findings, starting from the
   // input order and from fresh candidates. Given one text of letters per
-  // input sequence (in input order), it searches sequences of those letters
-  // instead, quietly: no message, no report, no findings. Returns the best
+  // input sequence (in input order), it is SearchControl. Returns the best
   // profile's score, none when the search found no profile.
   std::optional<double> SearchRange(int minLength, int maxLength,
                                     const std::vector<std::string>* controlLetters);
+  // The search of sequences of `controlLetters` instead of the input, with
+  // the input's names, stored profiles and background, quietly: no
+  // message, no report, no findings. The mask, the skips and the search-end
+  // handler of this run apply to it too (the handler called in the calling
+  // thread). It runs in the calling thread alone, in a run of its own, and
+  // changes nothing of this one: several may run at once, in different
+  // threads, on the same run (not while this run searches or loads, and
+  // once the background total is counted: GetAlphabet().GetTotalOccurences).
+  std::optional<double> SearchControl(int minLength, int maxLength,
+                                      const std::vector<std::string>& controlLetters) const;
   int GetSearchCount() const { return _searchCount; }
   // True when the input holds hand-picked regions or stored profiles, which
   // the searches of --auto cannot vary with the lengths or shuffle.
@@ -91,9 +127,45 @@ class AlignmentManager {
   }
   // The run's settings as loaded.
   SearchSettings GetSettings() const;
+
+  // --- Motifs carried by some of the sequences (--members, --motifs) ---
+  // With skips allowed, a profile of the progressive search may leave out a
+  // sequence where none of its regions fits: where every extension would
+  // lower the profile's total information (score times regions), the
+  // profile is also carried on without that sequence, and profiles are
+  // ranked by that total. Off (the default) the search is as it always was.
+  void SetSkipsAllowed(bool allowed) { _skipsAllowed = allowed; }
+  // Letters taken out of the searches: per sequence in input order, 0-based
+  // half-open ranges; a candidate window overlapping one is dropped when
+  // produced. Empty: nothing masked.
+  using Mask = std::vector<std::vector<std::pair<int, int>>>;
+  void SetMask(Mask mask) { _mask = std::move(mask); }
+  // Called at the end of every search that reached it, control searches
+  // included, with its final best profiles (best first) and the searched
+  // sequences in input order, while their candidates still exist.
+  using SearchEndHandler = std::function<void(const std::vector<Profile*>& profiles,
+                                              const std::vector<Sequence*>& sequences)>;
+  void SetSearchEndHandler(SearchEndHandler handler) { _searchEnd = std::move(handler); }
+  // The candidate tests of the run for windows of minLength..maxLength.
+  Sequence::WindowTests MakeWindowTests(int minLength, int maxLength) const;
   // Worker threads of the searches and of candidate production (1, the
   // default, starts none). Every output is the same for every count.
   void SetWorkerCount(int workers);
+  // The run's workers, for work of the run's own beside its searches (the
+  // control searches of --auto, the member test); not while a search runs.
+  WorkerPool& GetWorkerPool() const { return *_pool; }
+  // Where the run's messages go, and the file its reports go to.
+  std::ostream& GetMessageStream() const { return *_messages; }
+  void SetMessageStream(std::ostream& messages) { _messages = &messages; }
+  std::string GetResultsFileName() const;
+  // False when the run writes no results file (SearchSettings::writeResults).
+  bool WritesResults() const { return _writeResults; }
+  // The run's alphabet, with the background counts of its sequences.
+  const Alphabet& GetAlphabet() const { return *_alphabet; }
+  // The folding engine of worker `worker` of GetWorkerPool().
+  const ViennaLib& GetEngine(int worker) const {
+    return *_engines[static_cast<std::size_t>(worker)];
+  }
 
   int CountSequences() const;
   Sequence* GetSequenceAtIndex(int index) const;
@@ -132,6 +204,11 @@ class AlignmentManager {
                           std::size_t& taken);
   // KeepBestProfiles for extensions: same selection, same result.
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
+  // With skips allowed: for every best profile that no region of the
+  // sequence fits (scores: the workers' extension scores, one list per
+  // profile), a copy of it carried on without the sequence.
+  void OfferSkips(const std::vector<Profile*>& best, const std::vector<std::vector<float>>& scores,
+                  std::vector<Extension>& candidates) const;
 
   // Appends the report of `profiles` to results_<pid>.hxs (or standard
   // output when the file cannot be opened); see ResultsFileWriter.
@@ -154,7 +231,8 @@ class AlignmentManager {
   // the progress count restarts for every region of `first`.
   void AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
                         bool restartProgress, int& progress, std::vector<Profile*>& best);
-  // Shuffles the sequence order with srandom/random; returns the seed.
+  // Shuffles the sequence order with the numbers srandom/random would draw
+  // from the seed, from a generator of the run's own; returns the seed.
   long RandomizeSequences();
   // Counts one alignment and prints a progress mark when due.
   void UpdateProgress(int total, int& count) const;
@@ -180,7 +258,7 @@ class AlignmentManager {
   // The candidates a progressive search produced, released as it goes.
   class ProducedCandidates;
   // Fills the shared caches the workers read; called before they start.
-  static void PrepareWorkers();
+  void PrepareWorkers() const;
   // The scores of the extensions of parents[g] by each of regions[g], by
   // the workers, one list per g in the order of its regions.
   std::vector<std::vector<float>> ScoreExtensions(
@@ -198,11 +276,32 @@ class AlignmentManager {
                                                           std::size_t from,
                                                           const float* lastScore) const;
   void ReleaseContents();
+  // Every profile's reported fitness, kept for the report and the findings.
+  void KeepReportedFitness(const std::vector<Profile*>& profiles) const;
   ResultsFileWriter GetResultsFile() const;
+
+  // How the run came to be: its alphabet and messages are its own, or the
+  // shared alphabet and standard output of the old single instance, or it
+  // is a control search, reading the alphabet of the run it serves.
+  enum class Kind { kOwn, kShared, kControl };
+  AlignmentManager(const SearchSettings& settings, std::ostream& messages, Kind kind);
+  void TakeSettings(const SearchSettings& settings);
+  // The control run of SearchControl: the input's settings with the given
+  // lengths, sequences of the given letters.
+  AlignmentManager(const AlignmentManager& input, int minLength, int maxLength,
+                   const std::vector<std::string>& controlLetters);
 
   static AlignmentManager* _instance;
 
-  Alphabet* _alphabet;
+  // The alphabet the run scores with, and the one its loading counts the
+  // background into (its own or the shared one; none for a control run).
+  const Alphabet* _alphabet = nullptr;
+  Alphabet* _loadingAlphabet = nullptr;
+  std::unique_ptr<Alphabet> _ownedAlphabet;
+  Kind _kind;
+  std::ostream* _messages;
+  // Where a control run's messages go: nowhere.
+  std::unique_ptr<std::ostream> _silence;
   std::vector<Sequence*> _sequences;
   // Stored profiles, owned here for the whole run: every search starts from
   // fresh copies of them, so that repeated searches ("-i") start alike.
@@ -223,6 +322,9 @@ class AlignmentManager {
   bool _randomOrder;
   long _seed;
   bool _verbose;
+  std::string _resultsFileName;
+  bool _writeResults = true;
+  bool _noLonelyPairs;
 
   FinalProfilesHandler _finalProfiles;
   int _searchCount = 0;  // searches started, numbering the findings' motifs
@@ -231,6 +333,18 @@ class AlignmentManager {
   // The best score of the last search that reached its end.
   std::optional<double> _bestScore;
   std::unique_ptr<WorkerPool> _pool;
+  // One folding engine per worker, by the worker's number.
+  std::vector<std::unique_ptr<ViennaLib>> _engines;
+
+  // Motifs of some sequences (see SetSkipsAllowed).
+  bool _skipsAllowed = false;
+  Mask _mask;
+  SearchEndHandler _searchEnd;
+  // The searched sequences in input order, for the handler and the mask.
+  std::vector<Sequence*> _searched;
+  // Drops the candidates that overlap the mask of their sequence.
+  void ApplyMask(Sequence* sequence,
+                 std::vector<Sequence::StretchCandidates>& candidates) const;
 };
 
 #endif

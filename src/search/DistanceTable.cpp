@@ -9,19 +9,22 @@
 #include "Alphabet.h"
 #include "Region.h"
 
-DistanceTable::DistanceTable(const Region* first, const Region* second)
-    : _first(first), _second(second), _rows(0), _columns(0), _gap('-'), _alphabet(nullptr) {
+DistanceTable::DistanceTable(const Region* first, const Region* second,
+                             const Alphabet& alphabet)
+    : _first(first), _second(second), _rows(0), _columns(0), _gap('-'), _alphabet(&alphabet) {
   if (first == nullptr || second == nullptr) return;
   InitTable(first->GetSize() + 1, second->GetSize() + 1);
   DistanceTable::FillValues();
 }
+
+DistanceTable::DistanceTable(const Region* first, const Region* second)
+    : DistanceTable(first, second, *Alphabet::GetSharedInstance()) {}
 
 DistanceTable::~DistanceTable() = default;
 
 void DistanceTable::InitTable(int rows, int columns) {
   _rows = rows;
   _columns = columns;
-  _alphabet = Alphabet::GetSharedInstance();
   _gap = _alphabet->GetGap();
   const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
   _values.assign(cells, 0.0f);

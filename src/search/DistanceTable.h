@@ -21,6 +21,8 @@ class DistanceTable {
 
   // Fills the table when both regions are given; with either absent it
   // allocates nothing (a subclass sizes and fills the table itself).
+  DistanceTable(const Region* first, const Region* second, const Alphabet& alphabet);
+  // The same with the shared alphabet (Alphabet::GetSharedInstance).
   DistanceTable(const Region* first, const Region* second);
   DistanceTable(const DistanceTable&) = delete;
   DistanceTable& operator=(const DistanceTable&) = delete;

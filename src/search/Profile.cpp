@@ -7,16 +7,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "Alphabet.h"
 #include "DistanceTable.h"
 #include "LineReader.h"
-#include "ProfileDistanceTable.h"
-#include "Region.h"
 #include "Sequence.h"
-
-Alphabet* Profile::_alphabet = nullptr;
 
 namespace {
 
@@ -65,16 +62,22 @@ void WriteValue(std::ostream& out, float value) {
 
 }  // namespace
 
-Profile::Profile() { InitProfile(); }
+Profile::Profile(const Alphabet& alphabet) : _alphabet(&alphabet) { InitProfile(); }
 
-Profile::Profile(const Region* first, const Region* second) {
+Profile::Profile() : Profile(*Alphabet::GetSharedInstance()) {}
+
+Profile::Profile(const Region* first, const Region* second)
+    : Profile(first, second, *Alphabet::GetSharedInstance()) {}
+
+Profile::Profile(const Region* first, const Region* second, const Alphabet& alphabet)
+    : _alphabet(&alphabet) {
   InitProfile();
   _minRegionSize = std::min(first->GetSize(), second->GetSize());
   _maxRegionSize = std::max(first->GetSize(), second->GetSize());
 
   std::string firstString, secondString;
   {
-    DistanceTable table(first, second);
+    DistanceTable table(first, second, *_alphabet);
     table.GetAlignment(firstString, secondString);
   }
   // Both count while the columns fold in.
@@ -88,14 +91,17 @@ Profile::Profile(const Region* first, const Region* second) {
   }
 }
 
-Profile::Profile(const Profile& parent, Region* region) {
+Profile::Profile(const Profile& parent, Region* region) : Profile(parent, region, std::cout) {}
+
+Profile::Profile(const Profile& parent, Region* region, std::ostream& messages)
+    : _alphabet(parent._alphabet) {
   InitProfile();
   // The selection later counts this child on its parent.
   _parent = const_cast<Profile*>(&parent);
   if (parent.GetLength() == 0) {
     // Left as an empty profile (no regions, no columns) that can still be
     // scored, ordered and selected.
-    std::cout << "The input profile is not correct (zero length)\n";
+    messages << "The input profile is not correct (zero length)\n";
     return;
   }
   TakeParentColumns(parent, region);
@@ -145,7 +151,8 @@ struct ColumnTerms {
 
 // Each thread's working room, kept from call to call.
 struct ExtensionWork {
-  Profile extension;
+  // Made on first use, with the alphabet of the first parent met.
+  std::unique_ptr<Profile> extension;
   ProfileDistanceTable::LaneTables tables;
   std::vector<ExtensionStep> steps;
   // Every region of a batch meets the same parent columns, with one of few
@@ -282,21 +289,23 @@ void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, s
   using LaneTables = ProfileDistanceTable::LaneTables;
   // The direct score follows the scored alphabet's layout; any other goes
   // the reference way.
-  const Alphabet& alphabet = *_alphabet;
+  const Alphabet& alphabet = *parent._alphabet;
   const bool direct = parent._length > 0 && alphabet.GetSize() == kScoredHeight &&
                       alphabet.GetLetterIndex(alphabet.GetGap()) == static_cast<int>(kGapRow);
   if (direct && count > 0) StartBatch(parent, alphabet, work);
   std::size_t next = 0;
   while (next < count) {
-    if (!direct || !LaneTables::CanFill(*regions[next])) {
-      scores[next] = ScoreWith(work.extension, parent, regions[next]);
+    if (!direct || !LaneTables::CanFill(*regions[next], alphabet)) {
+      if (!work.extension) work.extension = std::make_unique<Profile>(alphabet);
+      scores[next] = ScoreWith(*work.extension, parent, regions[next]);
       ++next;
       continue;
     }
     const ProfileDistanceTable::FillPath path = PathFor(widest, count - next);
     const int lanes = ProfileDistanceTable::LaneCount(path);
     int filled = 1;
-    while (filled < lanes && next + filled < count && LaneTables::CanFill(*regions[next + filled]))
+    while (filled < lanes && next + filled < count &&
+           LaneTables::CanFill(*regions[next + filled], alphabet))
       ++filled;
     work.tables.Fill(path, regions + next, filled, false);
     for (int lane = 0; lane < filled; ++lane)
@@ -306,6 +315,8 @@ void Profile::ScoreOfExtensions(const Profile& parent, Region* const* regions, s
 }
 
 float Profile::ScoreWith(Profile& extension, const Profile& parent, Region* region) {
+  // The thread's working profile serves the parents of every run.
+  extension._alphabet = parent._alphabet;
   extension.InitProfile();
   extension.TakeParentColumns(parent, region);
   std::string regionString, columnMarks;
@@ -370,19 +381,23 @@ const float* Profile::GetColumnCosts() const {
   return _columnCosts.data();
 }
 
-Profile::Profile(std::istream& stream) {
+Profile::Profile(std::istream& stream)
+    : Profile(stream, *Alphabet::GetSharedInstance(), std::cout) {}
+
+Profile::Profile(std::istream& stream, const Alphabet& alphabet, std::ostream& messages)
+    : _alphabet(&alphabet) {
   InitProfile();
   float score;
   if (stream >> score) {
     _score = score;
   } else {
-    std::cout << "Errore nella lettura del punteggio\n";
+    messages << "Errore nella lettura del punteggio\n";
   }
   int regions;
   if (stream >> regions) {
     _lostRegions = regions;
   } else {
-    std::cout << "Errore nella lettura del numero di regioni\n";
+    messages << "Errore nella lettura del numero di regioni\n";
   }
   stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 
@@ -395,22 +410,22 @@ Profile::Profile(std::istream& stream) {
     LineReader::ReadLine(stream, line);
     int row = 0;
     if (!ParseLine(line.c_str(), values, &row)) {
-      std::cout << "Errore nella lettura del profilo dal file nella riga " << line << "\n";
+      messages << "Errore nella lettura del profilo dal file nella riga " << line << "\n";
       break;
     }
     if (_length == 0) {
       _length = static_cast<std::uint32_t>(values.size());
     } else if (values.size() != _length) {
-      std::cout << "Errore nella lettura del profilo dal file nella riga " << line << "\n"
-                << "La riga ha lunghezza diversa da quelle precedenti!\n";
+      messages << "Errore nella lettura del profilo dal file nella riga " << line << "\n"
+               << "La riga ha lunghezza diversa da quelle precedenti!\n";
       break;
     }
     rows[row].assign(values.begin(), values.end());
   }
 
-  if (_length == 0) std::cout << "La dimensione del profilo letto e' vuota!\n";
+  if (_length == 0) messages << "La dimensione del profilo letto e' vuota!\n";
   for (const std::vector<float>& row : rows)
-    if (row.size() != _length) std::cout << "La dimensione del profilo letto e' sbagliata!\n";
+    if (row.size() != _length) messages << "La dimensione del profilo letto e' sbagliata!\n";
   // A missing or short row reads as zeros, so that scoring, alignment and
   // extension, which read every row at every column, stay inside it.
   SizeColumns(_length);
@@ -422,12 +437,6 @@ Profile::Profile(std::istream& stream) {
 Profile::~Profile() = default;
 
 void Profile::InitProfile() {
-  // Fetched anew every time: the run object destroys its alphabet with it,
-  // and a later run object in the same process (tests, fuzzing) creates
-  // another one elsewhere. Stored only when it changed, so that profiles
-  // built in several threads at once only read the shared pointer.
-  Alphabet* const shared = Alphabet::GetSharedInstance();
-  if (_alphabet != shared) _alphabet = shared;
   _score = 0.0f;
   _length = 0;
   _minRegionSize = 0;

@@ -12,11 +12,10 @@
 #endif
 
 #include "Alphabet.h"
-#include "Profile.h"
 #include "Region.h"
 
 ProfileDistanceTable::ProfileDistanceTable(const Profile* profile, const Region* region)
-    : DistanceTable(region, nullptr), _profile(profile) {
+    : DistanceTable(region, nullptr, profile->GetAlphabet()), _profile(profile) {
   InitTable(region->GetSize() + 1, static_cast<int>(profile->GetLength()) + 1);
   ProfileDistanceTable::FillValues();
 }
@@ -326,7 +325,10 @@ ProfileDistanceTable::FillPath ProfileDistanceTable::WidestPath() {
 }
 
 bool ProfileDistanceTable::LaneTables::CanFill(const Region& region) {
-  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  return CanFill(region, *Alphabet::GetSharedInstance());
+}
+
+bool ProfileDistanceTable::LaneTables::CanFill(const Region& region, const Alphabet& alphabet) {
   for (char letter : region.GetSequence()) {
     const int index = alphabet.GetLetterIndex(letter);
     if (index < 0 || index >= kLaneSymbols) return false;
@@ -335,7 +337,8 @@ bool ProfileDistanceTable::LaneTables::CanFill(const Region& region) {
 }
 
 void ProfileDistanceTable::LaneTables::Prepare(const Profile& profile) {
-  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  _alphabet = &profile.GetAlphabet();
+  const Alphabet& alphabet = *_alphabet;
   const int length = static_cast<int>(profile.GetLength());
   const unsigned height = alphabet.GetSize();
   const float* columnCosts = profile.GetColumnCosts();
@@ -363,7 +366,7 @@ void ProfileDistanceTable::LaneTables::Fill(FillPath path, const Region* const* 
   if (!HasPath(path)) throw std::invalid_argument("fill path not available");
   const int lanes = LaneCount(path);
   if (count < 1 || count > lanes) throw std::invalid_argument("region count outside the lanes");
-  const Alphabet& alphabet = *Alphabet::GetSharedInstance();
+  const Alphabet& alphabet = *_alphabet;
   const char gap = alphabet.GetGap();
   int rows = 1;
   for (int k = 0; k < count; ++k) rows = std::max(rows, regions[k]->GetSize() + 1);

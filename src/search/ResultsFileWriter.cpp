@@ -18,8 +18,16 @@ std::string ResultsFileWriter::GetFileName() {
   return fileName;
 }
 
+std::string ResultsFileWriter::GetPath() const {
+  return _settings.fileName.empty() ? GetFileName() : _settings.fileName;
+}
+
 bool ResultsFileWriter::AppendText(const std::string& text) {
-  std::ofstream file(GetFileName(), std::ios::app);
+  return AppendText(text, GetFileName());
+}
+
+bool ResultsFileWriter::AppendText(const std::string& text, const std::string& fileName) {
+  std::ofstream file(fileName, std::ios::app);
   if (!file) return false;
   file << text;
   file.flush();
@@ -27,11 +35,16 @@ bool ResultsFileWriter::AppendText(const std::string& text) {
 }
 
 void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long seed) const {
-  const std::string fileName = GetFileName();
+  DisplayResults(profiles, seed, std::cout);
+}
+
+void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long seed,
+                                       std::ostream& messages) const {
+  const std::string fileName = GetPath();
   std::ofstream file(fileName, std::ios::app);
   if (!file) {
-    std::cout << "Results could not be saved to file. Printing on screen.\n";
-    WriteReport(profiles, seed, std::cout);
+    messages << "Results could not be saved to file. Printing on screen.\n";
+    WriteReport(profiles, seed, messages);
     return;
   }
   // The report is written in full before the file is told saved: a write
@@ -42,16 +55,16 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
   WriteReport(profiles, seed, file);
   file.flush();
   if (file) {
-    std::cout << "Results have been saved to file '" << fileName << "'.\n";
+    messages << "Results have been saved to file '" << fileName << "'.\n";
     return;
   }
   // Written again, formatted from the state a fresh stream has.
   std::ostringstream report;
   WriteReport(profiles, seed, report);
-  std::cout << "Results could not be saved to file. Printing on screen.\n" << report.str();
+  messages << "Results could not be saved to file. Printing on screen.\n" << report.str();
   // As if printed here: the printout's format stays on the stream.
-  std::cout.flags(report.flags());
-  std::cout.precision(report.precision());
+  messages.flags(report.flags());
+  messages.precision(report.precision());
 }
 
 void ResultsFileWriter::WriteReport(std::vector<Profile*>& profiles, long seed,

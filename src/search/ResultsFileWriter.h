@@ -1,7 +1,7 @@
 // The results file: after every report of a search, the header of the run's
 // settings and every best profile's block appended to results_<pid>.hxs in
-// the working directory, or printed on the screen when that file cannot be
-// opened or written.
+// the working directory (or the run's own file), or printed on the run's
+// message stream when that file cannot be opened or written.
 #ifndef HELIXSIEVE_RESULTSFILEWRITER_H
 #define HELIXSIEVE_RESULTSFILEWRITER_H
 
@@ -26,19 +26,25 @@ class ResultsFileWriter {
     int maxLengthDifference = 10;
     bool randomOrder = false;
     bool verbose = false;  // adds each region's aligned string
+    std::string fileName;  // empty: GetFileName()
   };
 
   explicit ResultsFileWriter(const Settings& settings);
 
   // Appends the report of `profiles` (best first, with the shuffle seed to
-  // show) to the results file and says where it went.
+  // show) to the results file and says on `messages` where it went (by
+  // default standard output).
+  void DisplayResults(std::vector<Profile*>& profiles, long seed, std::ostream& messages) const;
   void DisplayResults(std::vector<Profile*>& profiles, long seed) const;
   // The report itself.
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
   // results_<process id>.hxs
   static std::string GetFileName();
-  // Appends `text` to the results file; false when it could not be written
-  // in full.
+  // The file this writer appends to.
+  std::string GetPath() const;
+  // Appends `text` to the file `fileName` (by default GetFileName()); false
+  // when it could not be written in full.
+  static bool AppendText(const std::string& text, const std::string& fileName);
   static bool AppendText(const std::string& text);
 
  private:

@@ -9,6 +9,7 @@
 #ifndef HELIXSIEVE_AUTOSEARCH_H
 #define HELIXSIEVE_AUTOSEARCH_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +45,26 @@ class AutoSearch {
                                      const ControlSearch& searchControl,
                                      std::ostream& progress) const;
 
+  // The input search of a range writing its messages to the given stream.
+  using InputSearchTo =
+      std::function<BestScore(const LengthRange& range, std::ostream& messages)>;
+  // Calls task(k) for every k in [0, count), in any order and as many at
+  // once as it likes; returns when all have run.
+  using Parallel =
+      std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+  // The same figures, every byte on `progress` the same as Run's, with the
+  // control searches run side by side: every range's input search first,
+  // then the control searches of all ranges at once through `parallel`
+  // (searchControl must then allow calls from several threads at once).
+  // Until the first range that needs controls, everything is said as it
+  // happens; what later ranges' input searches say is held back and said
+  // in its place, once the controls before it are done.
+  std::vector<RangeSignificance> RunSideBySide(const std::vector<std::string>& letters,
+                                               const InputSearchTo& searchInput,
+                                               const ControlSearch& searchControl,
+                                               const Parallel& parallel,
+                                               std::ostream& progress) const;
+
   // Gives every motif of range r's search (search number searchOfRange[r])
   // its range's figures, and puts the chosen range's motifs before the
   // other ranges' (each range's keep their order).
@@ -53,6 +74,12 @@ class AutoSearch {
   const std::vector<LengthRange>& GetRanges() const { return _ranges; }
 
  private:
+  // What Run says of range r before its input search, and before its
+  // controls; the mark after control set c.
+  std::string RangeHeading(int r) const;
+  std::string ControlsHeading(int r) const;
+  static char ControlMark(int c);
+
   std::vector<LengthRange> _ranges;
   int _controls;
   std::uint64_t _seed;

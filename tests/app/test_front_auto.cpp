@@ -299,4 +299,33 @@ TEST(AutoFrontTest, InputSearchesAreThePlainSearches) {
   EXPECT_NE(summary.find("\n30-60      no profile\n"), std::string::npos) << summary;
 }
 
+// The lengths of --auto's ranges replace -l and -L in every output's list of
+// settings, whether the options were given or not; the summary is announced
+// as saved where it was.
+TEST(AutoFrontTest, OutputsListTheRangesInsteadOfTheLengthOptions) {
+  for (const std::vector<std::string>& lengths :
+       {std::vector<std::string>{}, std::vector<std::string>{"-l", "18", "-L", "32"}}) {
+    ScratchDir dir;
+    dir.Write("in.fa", SequencesOnly());
+    std::vector<std::string> arguments = {"-f", "in.fa", "--auto", "--controls", "3",
+                                          "--stockholm", "m.sto", "--html", "p.html"};
+    arguments.insert(arguments.end(), lengths.begin(), lengths.end());
+    const RunResult run = RunProgram(dir, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* file : {"m.sto", "p.html"}) {
+      const std::string text = front_test::ReadFile(dir.Path() / file);
+      ASSERT_NE(text.find("window length ranges (--auto)"), std::string::npos) << file;
+      EXPECT_EQ(text.find("(-l)"), std::string::npos) << file;
+      EXPECT_EQ(text.find("(-L)"), std::string::npos) << file;
+      EXPECT_EQ(text.find("region maximum length"), std::string::npos) << file;
+    }
+    const std::string results = ResultsFile(dir);
+    ASSERT_NE(results.find("Significance of each length range"), std::string::npos);
+    EXPECT_NE(run.out.find("\nSignificance summary has been saved to file 'results_"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("could not be saved"), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace

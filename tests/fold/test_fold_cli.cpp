@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_front_support.h"
+
 namespace {
 
 struct ProgramRun {
@@ -24,9 +26,16 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
+// The files of every run go into a folder of this process's own, so that two
+// copies of these tests can run at once on one machine.
+const front_test::ScratchDir& ProcessFolder() {
+  static const front_test::ScratchDir folder;
+  return folder;
+}
+
 ProgramRun RunHelixfold(const std::string& arguments, const std::string& input) {
-  const std::string base = ::testing::TempDir() + "helixfold_cli_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string base =
+      ProcessFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::ofstream(base + ".in", std::ios::binary) << input;
   const std::string command = std::string("'") + HELIXFOLD_BINARY + "' " + arguments + " < '" +
                               base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
@@ -94,6 +103,25 @@ TEST(HelixfoldCli, EndsWithTheLibraryMessageOnBadStructures) {
   EXPECT_EQ(run.out, "-0.90\n");
 }
 
+TEST(HelixfoldCli, FoldsAlignmentsAndStopsAtABadLine) {
+  // Rows of the reference: a two-row alignment, and a row with a gap at its
+  // end, which gives no dangle across the row's end. Then rows of different
+  // lengths: the earlier lines are written, the bad one is a usage error.
+  const ProgramRun run = RunHelixfold(
+      "--alifold",
+      "CCGGCACCCUUCGUGCUGGGCAUCGGCCAUCCUCGG&CCGGCACCCCUCGUGCUGGGCAUCGGCCUUCAUCUG\n"
+      "GGGGAAAACCCC-\n"
+      "GGGGAAAACCCC&GGGGAAAACCC\n"
+      "GGGGAAAACCCC\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out,
+            ".((((((.....))))))(((....)))........\t-12.05\t-12.05\t0.00\n"
+            "((((....)))).\t-5.40\t-5.40\t0.00\n");
+  EXPECT_EQ(run.err.rfind("helixfold: line 3: expected aligned rows of one length joined by '&'\n", 0),
+            0u)
+      << run.err;
+}
+
 TEST(HelixfoldCli, RejectsBadUsage) {
   EXPECT_EQ(RunHelixfold("", "").status, 2);
   EXPECT_EQ(RunHelixfold("--fold", "").status, 2);
@@ -103,6 +131,8 @@ TEST(HelixfoldCli, RejectsBadUsage) {
   const ProgramRun help = RunHelixfold("--help", "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--windows L1 L2"), std::string::npos);
+  EXPECT_NE(help.out.find("--alifold"), std::string::npos);
+  EXPECT_EQ(RunHelixfold("--alifold", "\n").status, 2);
 }
 
 }  // namespace

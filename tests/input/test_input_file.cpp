@@ -4,6 +4,7 @@
 // an input error; and the unrecognised-line message of a binary file.
 #include <zlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,44 @@ TEST(InputFile, UnrecognisedLineShowsItsNonPrintableBytesEscaped) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, message + c.shown + "\n");
   }
+}
+
+// A line starting with a lone carriage return, the return being the last
+// byte of the first read buffer (64 KiB): peeking past it refills the
+// buffer, and putting it back must still work. Every entry is read; input
+// that stops being read part way is never a run that succeeds.
+TEST(InputFile, LoneCarriageReturnAtABufferBorderKeepsEveryEntry) {
+  ScratchDir dir;
+  const std::string longName(65533, 'n');
+  std::string text = ">" + longName + "\n";
+  ASSERT_EQ(text.size(), 64u * 1024u - 1u);
+  text += "\rACGUACGU\n>second\nACGU\n>third\nACGU\n";
+  dir.Write("in.fa", text);
+  const RunResult run = RunProgram(dir, {"-f", "in.fa", "-o", "out.txt"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::string exported = ReadFile(dir / "out.txt");
+  EXPECT_EQ(front_test::Count(exported, "\n>") + (exported.rfind(">", 0) == 0 ? 1 : 0), 3u);
+  EXPECT_EQ(exported.rfind(">" + longName + "\n", 0), 0u);
+  EXPECT_NE(exported.find(">second\n"), std::string::npos);
+  EXPECT_NE(exported.find(">third\n"), std::string::npos);
+}
+
+// A gzip stream on standard input whose first byte comes alone, the rest a
+// moment later (a slow pipe): the two magic bytes are waited for.
+TEST(InputFile, CompressedStandardInputArrivingByteByByteIsRecognised) {
+  ScratchDir dir;
+  const std::string plain = ">one\nACGU\n>two\nACGU\n";
+  dir.Write("in.fa", plain);
+  dir.Write("in.gz", Gzip(plain));
+  const RunResult reference = RunProgram(dir, {"-f", "in.fa", "-o", "plain.out"});
+  ASSERT_EQ(reference.status, 0) << reference.out;
+  const std::string command = "cd " + front_test::ShellQuote(dir.Path().string()) +
+                              " && (head -c 1 in.gz; sleep 1; tail -c +2 in.gz) | " +
+                              front_test::ShellQuote(HELIXSIEVE_BINARY) +
+                              " -f - -o piped.out >piped.stdout 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << ReadFile(dir / "piped.stdout");
+  EXPECT_EQ(ReadFile(dir / "piped.out"), ReadFile(dir / "plain.out"));
 }
 
 }  // namespace

@@ -309,3 +309,138 @@ TEST(MotifRefiner, RandomMotifsRefineWellFormed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hairpins of a dot-bracket structure: the unpaired letters each
+// innermost pair closes.
+std::vector<int> HairpinLoops(const std::string& structure) {
+  std::vector<int> loops;
+  std::vector<int> open;
+  int lastOpen = -1;
+  for (int index = 0; index < static_cast<int>(structure.size()); ++index) {
+    if (structure[index] == '(') {
+      open.push_back(index);
+      lastOpen = index;
+    } else if (structure[index] == ')' && !open.empty()) {
+      if (open.back() == lastOpen) loops.push_back(index - lastOpen - 1);
+      open.pop_back();
+      lastOpen = -1;
+    }
+  }
+  return loops;
+}
+
+// A pair that changes on one side only (C-G becoming U-G) is no
+// covariation; a pair changing on both sides is.
+TEST(MotifRefinerCovariation, OneSidedChangeIsNotMarked) {
+  std::vector<RowCase> rows = {CoreRow(kFlank, "GACGAAAGTC", kFlank),
+                               CoreRow(kFlank, "GACGAAAGTC", kFlank),
+                               CoreRow(kFlank, "GATGAAAGTC", kFlank),
+                               CoreRow(kFlank, "GACGAAAGTC", kFlank)};
+  const Motif refined = MotifRefiner::Refine(MakeMotif(rows));
+  EXPECT_EQ(refined.consensus, "(((....)))");
+  EXPECT_EQ(refined.covariation, "..........");
+  // The same pair as G-C in one region: both letters differ, it covaries.
+  rows[2] = CoreRow(kFlank, "GAGGAAACTC", kFlank);
+  EXPECT_EQ(MotifRefiner::Refine(MakeMotif(rows)).covariation, "..(....)..");
+}
+
+// A region with gaps in the consensus loop would close a hairpin of two
+// letters at the innermost consensus pair: the engine cannot close it, so
+// the region goes without that pair and keeps a sound energy.
+TEST(MotifRefinerHairpins, NoRegionIsGivenAHairpinOfFewerThanThreeLetters) {
+  const Motif motif = MakeMotif({CoreRow(kFlank, "GACGAAAGTC", kFlank),
+                                 CoreRow(kFlank, "GACGAAAGTC", kFlank),
+                                 CoreRow(kFlank, "GACGAAAGTC", kFlank),
+                                 {kFlank + "GACGAGTC" + kFlank, 7, "GACG--AGTC", "((......))"}});
+  const Motif refined = MotifRefiner::Refine(motif);
+  ExpectWellFormed(motif, refined);
+  EXPECT_EQ(refined.rows[3].start, 7);
+  EXPECT_EQ(refined.rows[3].structure, "((....))");
+  for (std::size_t index = 0; index < refined.rows.size(); ++index) {
+    const MotifRow& row = refined.rows[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1) + " " + row.structure);
+    for (int loop : HairpinLoops(row.structure)) EXPECT_GE(loop, 3);
+    EXPECT_LT(row.energy, 100.0f);
+  }
+}
+
+// Seven regions: four aligned alike, two shifted by one column, one of
+// unknown place with an odd number of letters. Every region's own hairpin
+// lines all six known ones up; the one of unknown place keeps its letters,
+// the larger half (6 of 11) before the block and the rest after it.
+TEST(MotifRefinerKeptRegions, UnknownPlaceKeepsTheLargerHalfBeforeTheBlock) {
+  const std::string core = "GACGAAAGTC";
+  std::vector<RowCase> rows;
+  for (const char* flanks : {"GATC", "CTAG", "AGCT", "TCGA"})
+    rows.push_back({kFlank + std::string(flanks, 2) + core + std::string(flanks + 2, 2) + kFlank,
+                    9, "-" + core, ".(((....)))"});
+  for (const char* flanks : {"GATC", "CTAG"})
+    rows.push_back({kFlank + std::string(flanks, 2) + core + std::string(flanks + 2, 2) + kFlank,
+                    9, core + "-", "(((....)))."});
+  rows.push_back({"", 0, "GACGAAAAGTC", "(((.....)))"});
+  const Motif motif = MakeMotif(rows);
+  const Motif refined = MotifRefiner::Refine(motif);
+  ExpectWellFormed(motif, refined);
+  for (int row = 0; row < 6; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row + 1));
+    EXPECT_EQ(refined.rows[row].start, 7);
+    EXPECT_EQ(refined.rows[row].end, 20);
+  }
+  const MotifRow& kept = refined.rows[6];
+  EXPECT_EQ(kept.letters, "GACGAAAAGTC");
+  EXPECT_EQ(kept.structure, "(((.....)))");
+  EXPECT_EQ(kept.aligned, "GACGAA------AAGTC");
+}
+
+}  // namespace
+
+namespace {
+
+// Refinement asks the engine only for pairs a region can form: regions whose
+// letters at the motif's outermost pair do not pair (random windows, ragged
+// ends) raise no warning of the engine's, and the run's error stream stays
+// clean.
+TEST(MotifRefinerWarnings, NoPairTheRegionsCannotFormIsEvaluated) {
+  std::mt19937 random(29);
+  const ViennaLib* engine = ViennaLib::GetSharedInstance();
+  engine->SetNoLonelyPairs(true);
+  int anchorsThatCannotPair = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<RowCase> cases;
+    const int rows = 3 + static_cast<int>(random() % 5);
+    // One stem-loop for all, each region cut from its own random flanks at
+    // a place a letter or two off the stem's ends.
+    const std::string stem = "GCATCG";
+    const std::string element = stem + "GAAA" + "CGATGC";
+    for (int row = 0; row < rows; ++row) {
+      std::string before, after;
+      for (int k = 0; k < 12; ++k) before += "ACGT"[random() % 4];
+      for (int k = 0; k < 12; ++k) after += "ACGT"[random() % 4];
+      const int extraLeft = static_cast<int>(random() % 3);
+      const int extraRight = static_cast<int>(random() % 3);
+      const std::string letters =
+          before.substr(before.size() - extraLeft) + element + after.substr(0, extraRight);
+      const std::string structure = std::string(extraLeft, '.') + "((((((....))))))" +
+                                    std::string(extraRight, '.');
+      const int lead = 2 - extraLeft;
+      cases.push_back({before + element + after, 13 - extraLeft,
+                       std::string(lead, '-') + letters + std::string(2 - extraRight, '-'),
+                       std::string(lead, '.') + structure + std::string(2 - extraRight, '.')});
+      anchorsThatCannotPair += !MotifRefiner::CanPair(letters.front(), letters.back());
+    }
+    Motif motif = MakeMotif(cases);
+    // The consensus spans the widest region, ragged ends included.
+    motif.consensus = "((" + std::string(16, '.') + "))";
+    std::vector<std::string> warnings;
+    const Motif refined = MotifRefiner::Refine(motif, &warnings);
+    ExpectWellFormed(motif, refined);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+  }
+  EXPECT_GT(anchorsThatCannotPair, 50);
+  engine->FreeArrays();
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,66 @@ TEST(WorkerPool, FailureReachesTheCallerAndThePoolGoesOn) {
     pool.Run(10, [&](std::size_t, int) { ++ran; });
     EXPECT_EQ(ran, 10) << "the pool is usable after a failure";
   }
+}
+
+// The lowest failing piece is reported even when a higher one fails first:
+// piece 0 fails only well after piece 1 has failed and stopped the handing
+// out.
+TEST(WorkerPool, LowestFailingPieceWinsWhateverFinishedFirst) {
+  for (int workers : {2, 4}) {
+    WorkerPool pool(workers);
+    std::atomic<bool> higherFailed{false};
+    try {
+      pool.Run(8, [&](std::size_t piece, int) {
+        if (piece == 0) {
+          // Past piece 1's failure, and long past its being recorded.
+          while (!higherFailed) std::this_thread::yield();
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          throw std::runtime_error("0");
+        }
+        if (piece == 1) {
+          higherFailed = true;
+          throw std::runtime_error("1");
+        }
+      });
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "0") << workers;
+    }
+  }
+}
+
+// A failure stops the job soon: the pieces not yet handed out never run.
+TEST(WorkerPool, FailureCancelsThePiecesNotYetStarted) {
+  for (int workers : {1, 2, 4}) {
+    WorkerPool pool(workers);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(pool.Run(1000,
+                          [&](std::size_t piece, int) {
+                            ++ran;
+                            if (piece == 0) throw std::runtime_error("0");
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          }),
+                 std::runtime_error);
+    // At most the pieces the other workers had taken before the failure,
+    // and what they take while piece 0 throws: far from all of them.
+    EXPECT_LT(ran, 100) << workers;
+  }
+}
+
+// Many short jobs in a row on one pool: each job's set-up in Run must be
+// ordered with the workers still leaving the previous one (the
+// ThreadSanitizer stage runs this test).
+TEST(WorkerPool, ManyShortJobsInARow) {
+  WorkerPool pool(4);
+  std::vector<long> slots(3);
+  long total = 0;
+  for (int job = 0; job < 3000; ++job) {
+    pool.Run(slots.size(), [&](std::size_t piece, int) { slots[piece] = job + static_cast<long>(piece); });
+    for (long slot : slots) total += slot;
+  }
+  // Sum over jobs of 3 job + 0 + 1 + 2.
+  EXPECT_EQ(total, 3L * (2999L * 3000L / 2) + 3L * 3000L);
 }
 
 TEST(WorkerPool, UsableProcessorsFollowTheAffinityMask) {

@@ -11,14 +11,20 @@
 // matched on the letters exactly as given, so lower case or T in a tetraloop
 // means no bonus, as in the reference.
 //
-// The engine keeps global state (the isolated-pair switch and the work arrays
-// of Fold): Fold, the set-up calls and the switch are for one thread. The
-// multi-window fold keeps its work arrays per thread and only reads the
-// switch, so stretches of windows can be folded in several threads at once.
+// A FoldContext holds everything a fold needs besides the letters: the
+// isolated-pair switch and the work arrays. Contexts never share anything,
+// so each thread folding with a context of its own is independent of every
+// other. The free functions below work on one process-wide context, kept
+// for callers that fold in one place: Fold, the set-up calls and the switch
+// are for one thread; their multi-window fold keeps its work arrays per
+// thread and only reads the switch, so stretches of windows can be folded
+// in several threads at once.
+// The consensus fold of alignments is declared in helixfold/alifold.h.
 #ifndef HELIXFOLD_HELIXFOLD_H
 #define HELIXFOLD_HELIXFOLD_H
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace helixfold {
@@ -31,6 +37,11 @@ inline float EnergyToKcal(int energyDcal) { return static_cast<float>(energyDcal
 // before anything else. Evaluation does not depend on it.
 void SetNoLonelyPairs(bool on);
 bool GetNoLonelyPairs();
+
+// The folding model in words, for a program's version line: "Turner 1999
+// parameters, 37 C, dangles 1, GU pairs, special tetraloops", then ", no
+// isolated base pairs" while SetNoLonelyPairs is on.
+std::string DescribeModel();
 
 // Sizes the work arrays of Fold for texts of up to `length` letters. A length
 // below 1 is the reference's fatal error: its message on stderr, exit status
@@ -124,6 +135,40 @@ void FoldWindowStretch(const std::string& text, int stretch, int minLength, int 
                        const std::function<bool(int start, int length)>& skip,
                        const std::function<void(const Window&)>& visit,
                        int stretchStarts = kStretchStarts);
+
+// The engine's state for one thread at a time: the calls of the free
+// functions above, with the same results, on a switch and work arrays of
+// its own. A context may move between threads, but two calls on the same
+// context must not overlap.
+class FoldContext {
+ public:
+  explicit FoldContext(bool noLonelyPairs = false);
+  ~FoldContext();
+  FoldContext(const FoldContext&) = delete;
+  FoldContext& operator=(const FoldContext&) = delete;
+
+  void SetNoLonelyPairs(bool on);
+  bool GetNoLonelyPairs() const;
+  std::string DescribeModel() const;
+  bool TryInitializeFold(int length);
+  void InitializeFold(int length);
+  void FreeArrays();
+  int Capacity() const;
+  float Fold(const char* sequence, char* structure);
+  void FoldWindows(const std::string& text, int minLength, int maxLength,
+                   const std::function<bool(int start, int length)>& skip,
+                   const std::function<void(const Window&)>& visit,
+                   int stretchStarts = kStretchStarts);
+  void FoldWindowStretch(const std::string& text, int stretch, int minLength, int maxLength,
+                         const std::function<bool(int start, int length)>& skip,
+                         const std::function<void(const Window&)>& visit,
+                         int stretchStarts = kStretchStarts);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> _state;
+};
 
 }  // namespace helixfold
 

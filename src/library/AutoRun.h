@@ -1,7 +1,7 @@
 // --auto on the run itself: its settings in the findings, every length
-// range's search and control searches by the run's AlignmentManager, the
-// chosen range's motifs first with their figures, and the significance
-// summary appended to the results file.
+// range's search by the run's AlignmentManager and its control searches side
+// by side on the run's workers, the chosen range's motifs first with their
+// figures, and the significance summary appended to the results file.
 #ifndef HELIXSIEVE_AUTORUN_H
 #define HELIXSIEVE_AUTORUN_H
 
@@ -21,8 +21,9 @@ class AutoRun {
   // The settings of --auto in the findings: its ranges replace the lengths.
   void DescribeSettings() const;
   // Every range's search on the input, then its control searches. Returns
-  // the summary table (appended to the results file too), empty when no
-  // range found a profile: the searches' own messages say so.
+  // the summary table (appended to the results file too, when the run
+  // writes one), empty when no range found a profile: the searches' own
+  // messages say so.
   std::string Run() const;
 
  private:

@@ -1,0 +1,283 @@
+// Motifs of some sequences on the run's AlignmentManager: searches with
+// skips and masks, the member test on the workers, the findings and the
+// summary.
+#include "MotifsRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <utility>
+
+#include "AlignmentManager.h"
+#include "AutoSearch.h"
+#include "Background.h"
+#include "GumbelFit.h"
+#include "MemberTest.h"
+#include "MotifBuilder.h"
+#include "NullForms.h"
+#include "Profile.h"
+#include "Region.h"
+#include "ResultsFileWriter.h"
+#include "Sequence.h"
+
+namespace {
+
+// Fewer members than this leave nothing worth masking and searching again.
+constexpr unsigned kLeastMembers = 3;
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The member test's p-value: the observed fit's tail under the Gumbel law
+// fitted to the null forms' best fits (the best of many windows); the
+// empirical value where no fit can be made, and never below what the forms
+// without any window allow.
+double MemberP(double observed, const std::vector<double>& null, int forms) {
+  int atLeast = forms - static_cast<int>(null.size());
+  for (double score : null) atLeast += score >= observed ? 1 : 0;
+  const double empirical = (1.0 + atLeast) / (forms + 1.0);
+  if (null.size() < static_cast<std::size_t>(forms)) return empirical;
+  const GumbelFit fit = GumbelFit::FitScores(null);
+  return fit.IsFitted() ? fit.GetSurvival(observed) : empirical;
+}
+
+MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
+  MotifRow row;
+  const Sequence& sequence = *region.GetParent();
+  row.sequence = &sequence;
+  row.sequenceName = sequence.GetName();
+  row.sequenceLetters = sequence.GetLetters();
+  if (region.HasPosition()) {
+    row.start = region.GetStart() + 1;
+    row.end = region.GetStart() + region.GetSize();
+  }
+  row.letters = region.GetSequence();
+  Sequence::UpperCaseLetters(row.letters);
+  row.structure = region.GetStructure();
+  row.energy = region.GetEnergy();
+  row.hasMembership = true;
+  row.member = tested.member;
+  row.memberP = tested.p;
+  row.memberQ = tested.q;
+  return row;
+}
+
+}  // namespace
+
+MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
+    : _manager(manager), _findings(findings), _settings(std::move(settings)) {}
+
+void MotifsRun::DescribeSettings() const {
+  _findings.membersMode = true;
+  _findings.settings.emplace_back("motifs searched (--motifs)", std::to_string(_settings.motifs));
+  _findings.settings.emplace_back("member q-value (--member-q)",
+                                  Significance::FormatP(_settings.memberQ));
+  _findings.settings.emplace_back("null forms per sequence", std::to_string(_settings.nullForms) +
+                                                                 ", " + DescribeControls());
+}
+
+std::string MotifsRun::DescribeControls() const {
+  if (_settings.background != nullptr)
+    return "windows of background file '" + _settings.backgroundName + "'";
+  return "dinucleotide-shuffled";
+}
+
+std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
+                                              const std::vector<std::string>* letters,
+                                              const NullForms& forms, int motifs) const {
+  const SearchSettings search = _manager.GetSettings();
+  const MemberTest test(_manager.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
+                        MemberP);
+  std::vector<Step> steps;
+  AlignmentManager::Mask mask(forms.CountSequences());
+  for (int k = 1; k <= motifs; ++k) {
+    _manager.SetMask(mask);
+    bool tested = false;
+    Step step;
+    std::vector<std::pair<std::size_t, std::pair<int, int>>> taken;
+    _manager.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
+                                     const std::vector<Sequence*>& sequences) {
+      if (profiles.empty()) return;
+      std::vector<MemberTest::Subject> subjects;
+      for (std::size_t i = 0; i < sequences.size(); ++i)
+        subjects.push_back({sequences[i], forms.GetForms(i)});
+      const MemberTest::Result result = test.Run(*profiles[0], subjects);
+      tested = true;
+      step.members = result.CountMembers();
+      step.tested = static_cast<unsigned>(result.rows.size());
+      for (const MemberTest::Row& row : result.rows)
+        if (row.member)
+          taken.push_back({row.subject,
+                           {row.window->GetStart(), row.window->GetStart() + row.window->GetSize()}});
+      if (letters != nullptr) return;
+      // The findings' motif: its members aligned among themselves, then
+      // every other sequence's best window.
+      Motif& motif = step.motif;
+      if (result.profile) motif = MotifBuilder::BuildMotif(*result.profile, 0, 1);
+      else {
+        motif.score = profiles[0]->GetScore(false);
+        motif.scoreText = MotifBuilder::FormatScore(motif.score);
+      }
+      motif.search = _manager.GetSearchCount();
+      motif.rank = 1;
+      motif.motifNumber = k;
+      for (MotifRow& row : motif.rows)
+        for (const MemberTest::Row& tested : result.rows)
+          if (subjects[tested.subject].sequence == row.sequence) {
+            row.hasMembership = true;
+            row.member = true;
+            row.memberP = tested.p;
+            row.memberQ = tested.q;
+          }
+      for (const MemberTest::Row& tested : result.rows)
+        if (!tested.member) motif.nonMembers.push_back(DescribeWindow(*tested.window, tested));
+    });
+    const std::optional<double> best = _manager.SearchRange(range.minLength, range.maxLength, letters);
+    _manager.SetSearchEndHandler(nullptr);
+    _manager.SetMask({});
+    if (!best || !tested) break;
+    step.score = *best;
+    steps.push_back(std::move(step));
+    // The input stops at a motif of too few members; a control set goes on
+    // to as many motifs as the input has, so that each has its null.
+    if (letters == nullptr && steps.back().members < kLeastMembers) break;
+    for (const auto& [subject, window] : taken) mask[subject].push_back(window);
+  }
+  return steps;
+}
+
+std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<Step>& steps,
+                                    const std::vector<RangeSignificance>* figures) const {
+  std::ostringstream out;
+  out << "\nMotifs of length range " << range.minLength << "-" << range.maxLength
+      << ": members are sequences whose q-value is at most "
+      << Significance::FormatP(_settings.memberQ) << " against " << _settings.nullForms
+      << " null forms each (" << DescribeControls() << ")\n\n";
+  out << "motif\tmembers\tbest_score";
+  if (figures != nullptr) out << "\tz\tempirical_p\tfitted_p\tadjusted_p\treported";
+  out << "\n";
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    out << k + 1 << "\t" << steps[k].members << "/" << steps[k].tested << "\t"
+        << Format("%.4f", steps[k].score);
+    if (figures != nullptr) {
+      const RangeSignificance& f = (*figures)[k];
+      out << "\t" << (f.hasZ ? Significance::FormatZ(f.z) : "NA") << "\t"
+          << Significance::FormatP(f.empiricalP) << "\t"
+          << (f.fitted ? Significance::FormatP(f.fittedP) : "NA") << "\t"
+          << Significance::FormatP(f.adjustedP) << "\t"
+          << (f.adjustedP <= kSignificance ? "yes" : "no");
+    }
+    out << "\n";
+  }
+  if (steps.empty()) out << "(no profile)\n";
+  return out.str();
+}
+
+std::string MotifsRun::Run() const {
+  std::vector<std::string> letters;
+  std::vector<int> lengths;
+  for (int i = 0; i < _manager.CountSequences(); ++i) {
+    letters.push_back(_manager.GetSequenceAtIndex(i)->GetLetters());
+    lengths.push_back(_manager.GetSequenceAtIndex(i)->GetLength());
+  }
+  const std::uint64_t seed = static_cast<std::uint64_t>(_settings.seed);
+  NullForms forms(letters, _settings.nullForms, seed, _settings.background,
+                  _manager.GetAlphabet());
+  _manager.SetSkipsAllowed(true);
+  const int rangeCount = static_cast<int>(_settings.ranges.size());
+  std::ostream& messages = _manager.GetMessageStream();
+  std::vector<std::vector<Step>> chains;
+  std::vector<std::vector<RangeSignificance>> figures;
+  for (int r = 0; r < rangeCount; ++r) {
+    const LengthRange& range = _settings.ranges[r];
+    if (rangeCount > 1)
+      messages << "\nLength range " << r + 1 << " of " << rangeCount << ": " << range.minLength
+                << "-" << range.maxLength << "\n\n" << std::flush;
+    forms.Produce(_manager.MakeWindowTests(range.minLength, range.maxLength), _manager);
+    chains.push_back(Chain(range, nullptr, forms, _settings.motifs));
+    figures.emplace_back();
+    if (!_settings.autoMode) continue;
+    const std::vector<Step>& input = chains.back();
+    std::vector<std::vector<std::optional<double>>> control(input.size());
+    if (!input.empty()) {
+      messages << "Control searches (" << _settings.controls << " sets, up to " << input.size()
+                << " motif" << (input.size() == 1 ? "" : "s") << " each): " << std::flush;
+      for (int c = 0; c < _settings.controls; ++c) {
+        const std::vector<std::string> set =
+            _settings.background != nullptr ? _settings.background->MakeControlSet(letters, seed, c)
+                                            : AutoSearch::MakeControlSet(letters, seed, c);
+        const std::vector<Step> steps = Chain(range, &set, forms, static_cast<int>(input.size()));
+        for (std::size_t k = 0; k < input.size(); ++k)
+          control[k].push_back(k < steps.size() ? std::optional<double>(steps[k].score)
+                                                : std::nullopt);
+        messages << ((c + 1) % 10 == 0 ? '|' : '.') << std::flush;
+      }
+      messages << " done\n";
+    }
+    for (std::size_t k = 0; k < input.size(); ++k)
+      figures.back().push_back(
+          Significance::AssessRange(range, input[k].score, control[k], rangeCount));
+  }
+  _manager.SetSkipsAllowed(false);
+
+  // The range reported: with --auto the one whose first motif is the most
+  // significant, as without --members.
+  int chosen = 0;
+  std::string summary;
+  if (_settings.autoMode) {
+    std::vector<RangeSignificance> first;
+    for (int r = 0; r < rangeCount; ++r)
+      first.push_back(figures[r].empty()
+                          ? Significance::AssessRange(_settings.ranges[r], std::nullopt, {}, rangeCount)
+                          : figures[r][0]);
+    chosen = Significance::ChooseRange(first);
+    if (chosen < 0) return "";
+    summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
+    if (_settings.background != nullptr) {
+      const std::string shuffled = "(every sequence shuffled, its dinucleotide counts kept; seed ";
+      const std::size_t at = summary.find(shuffled);
+      if (at != std::string::npos)
+        summary.replace(at, shuffled.size(),
+                        "(for every sequence a window of its length from background file '" +
+                            _settings.backgroundName + "'; seed ");
+    }
+  }
+  std::vector<Step>& reported = chains[static_cast<std::size_t>(chosen)];
+  summary += FormatMotifs(_settings.ranges[chosen], reported,
+                          _settings.autoMode ? &figures[chosen] : nullptr);
+  for (std::size_t k = 0; k < reported.size(); ++k) {
+    if (_settings.autoMode) {
+      const RangeSignificance& f = figures[chosen][k];
+      // Motifs are reported while they are significant.
+      if (f.adjustedP > kSignificance) break;
+      reported[k].motif.significance = Significance::Summarise(f);
+      reported[k].motif.significance.chosen = true;
+      if (_settings.background != nullptr)
+        reported[k].motif.significance.controlsKind =
+            "background-window (" + _settings.backgroundName + ")";
+    }
+    _findings.motifs.push_back(std::move(reported[k].motif));
+  }
+  if (_findings.motifs.empty() && _settings.autoMode) {
+    _findings.noSignificantMotif = true;
+    summary += "\nNo significant motif.\n";
+  } else if (_findings.motifs.empty()) {
+    summary += "\nNo motif found.\n";
+  } else {
+    for (const Motif& motif : _findings.motifs)
+      summary += "Motif " + std::to_string(motif.motifNumber) + ": carried by " +
+                 std::to_string(motif.rows.size()) + " of " +
+                 std::to_string(motif.rows.size() + motif.nonMembers.size()) + " sequences.\n";
+  }
+  if (!_manager.WritesResults()) return summary;
+  const std::string fileName = _manager.GetResultsFileName();
+  if (ResultsFileWriter::AppendText(summary, fileName))
+    messages << "\nMotif summary has been saved to file '" << fileName << "'.\n";
+  else
+    messages << "\nMotif summary could not be saved to file '" << fileName << "'.\n";
+  return summary;
+}

@@ -1,0 +1,68 @@
+// Motifs carried by some of the sequences (--members, --member-q, --motifs,
+// --background): every motif's search may leave sequences out, its members
+// are tested against null forms of each sequence, and after each motif its
+// members' regions are masked and the search runs again. With --auto every
+// motif's best score is judged against control sets searched the same way
+// (the same masking, the same search), each for as many motifs.
+#ifndef HELIXSIEVE_MOTIFSRUN_H
+#define HELIXSIEVE_MOTIFSRUN_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Motif.h"
+#include "Significance.h"
+
+class AlignmentManager;
+class Background;
+class NullForms;
+
+class MotifsRun {
+ public:
+  struct Settings {
+    int motifs = 1;           // --motifs
+    double memberQ = 0.05;    // --member-q
+    int nullForms = 20;       // null forms per sequence of the member test
+    long seed = 1;            // --seed
+    const Background* background = nullptr;  // --background, or shuffles
+    std::string backgroundName;
+    bool autoMode = false;    // --auto: controls, p-values
+    int controls = 20;        // --controls
+    std::vector<LengthRange> ranges;  // with --auto the ladder, else -l..-L
+  };
+
+  MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings);
+
+  // The settings of the member test (and of --auto) in the findings.
+  void DescribeSettings() const;
+  // Searches, tests and (with --auto) judges the motifs; returns the
+  // summary that ends standard output (also appended to the results file).
+  std::string Run() const;
+
+  // Whether a motif at this adjusted p-value is reported with --auto.
+  static constexpr double kSignificance = 0.05;
+
+ private:
+  struct Step {
+    double score = 0.0;
+    unsigned members = 0;
+    unsigned tested = 0;
+    Motif motif;  // on the input only
+  };
+  // Up to `motifs` motifs of one range, on the input (letters null) or on a
+  // control set; stops early when a search finds no profile or a motif has
+  // fewer than 3 members (the input only: a control set goes on).
+  std::vector<Step> Chain(const LengthRange& range, const std::vector<std::string>* letters,
+                          const NullForms& forms, int motifs) const;
+  std::string FormatMotifs(const LengthRange& range, const std::vector<Step>& steps,
+                           const std::vector<RangeSignificance>* figures) const;
+  std::string DescribeControls() const;
+
+  AlignmentManager& _manager;
+  RunFindings& _findings;
+  Settings _settings;
+};
+
+#endif

@@ -1,0 +1,167 @@
+// The member test: leave-one-out fits of every sequence's windows and of its
+// null forms' windows, scored on the workers, then q-values and re-alignment.
+#include "MemberTest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Alphabet.h"
+#include "Profile.h"
+#include "Region.h"
+#include "Sequence.h"
+#include "WorkerPool.h"
+
+namespace {
+
+// Rounds of testing and re-aligning: the members usually settle in two or
+// three; a set that keeps changing stops here with its last round.
+constexpr int kMaxRounds = 6;
+
+struct Fit {
+  bool any = false;
+  double score = 0.0;
+  const Region* window = nullptr;
+};
+
+// The best fit of `sequence`'s windows to `motif`: the score the motif would
+// have with the window added (the search's own measure).
+Fit BestFit(const Profile& motif, const Sequence& sequence, int tolerance) {
+  std::vector<Region*> windows;
+  for (int r = 0; r < sequence.CountRegions(); ++r) {
+    Region* region = sequence.GetRegionAtIndex(r);
+    if (motif.CanAlign(*region, tolerance)) windows.push_back(region);
+  }
+  Fit fit;
+  if (windows.empty() || motif.GetLength() == 0) return fit;
+  std::vector<float> scores(windows.size());
+  Profile::ScoreOfExtensions(motif, windows.data(), windows.size(), scores.data());
+  for (std::size_t k = 0; k < windows.size(); ++k) {
+    if (std::isnan(scores[k])) continue;
+    if (!fit.any || scores[k] > fit.score) {
+      fit.any = true;
+      fit.score = scores[k];
+      fit.window = windows[k];
+    }
+  }
+  return fit;
+}
+
+}  // namespace
+
+unsigned MemberTest::Result::CountMembers() const {
+  unsigned count = 0;
+  for (const Row& row : rows) count += row.member ? 1u : 0u;
+  return count;
+}
+
+MemberTest::MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue)
+    : _pool(pool), _tolerance(tolerance), _memberQ(memberQ), _pValue(std::move(pValue)) {}
+
+std::vector<double> MemberTest::AdjustBenjaminiHochberg(const std::vector<double>& p) {
+  const std::size_t n = p.size();
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&p](std::size_t a, std::size_t b) { return p[a] < p[b]; });
+  std::vector<double> q(n, 1.0);
+  double running = 1.0;
+  for (std::size_t k = n; k-- > 0;) {
+    const double adjusted = p[order[k]] * static_cast<double>(n) / static_cast<double>(k + 1);
+    running = std::min(running, adjusted);
+    q[order[k]] = std::min(1.0, running);
+  }
+  return q;
+}
+
+std::unique_ptr<Profile> MemberTest::BuildProfile(const std::vector<const Region*>& regions) {
+  if (regions.empty()) return nullptr;
+  // Scored with the alphabet the regions were read with: the run's.
+  auto profile = std::make_unique<Profile>(regions[0], regions.size() > 1 ? regions[1] : regions[0],
+                                           regions[0]->GetParent()->GetAlphabet());
+  for (std::size_t k = 2; k < regions.size(); ++k)
+    profile = std::make_unique<Profile>(*profile, const_cast<Region*>(regions[k]));
+  profile->GetScore(false);
+  return profile;
+}
+
+MemberTest::Result MemberTest::Run(const Profile& found,
+                                   const std::vector<Subject>& subjects) const {
+  const std::size_t n = subjects.size();
+  // The members' windows, one per subject (null: not a member).
+  std::vector<const Region*> members(n, nullptr);
+  for (unsigned i = 0; i < found.CountKnownRegions(); ++i) {
+    const Region* region = found.GetRegionAtIndex(static_cast<int>(i));
+    for (std::size_t s = 0; s < n; ++s)
+      if (subjects[s].sequence == region->GetParent()) members[s] = region;
+  }
+  // Filled before the workers start, so that they only read it.
+  found.GetAlphabet().GetTotalOccurences(false);
+
+  Result result;
+  std::vector<std::vector<const Region*>> seen;
+  for (int round = 1; round <= kMaxRounds; ++round) {
+    result.rounds = round;
+    std::vector<const Region*> all;
+    for (const Region* region : members)
+      if (region != nullptr) all.push_back(region);
+    const std::unique_ptr<Profile> whole = BuildProfile(all);
+    if (whole) whole->GetColumnCosts();
+    // Each subject: against the members without it (its own profile, built
+    // by its worker), or against all members when it is not one.
+    std::vector<Fit> observed(n);
+    std::vector<std::vector<double>> null(n);
+    _pool.Run(n, [&](std::size_t s, int) {
+      std::unique_ptr<Profile> own;
+      const Profile* motif = whole.get();
+      if (members[s] != nullptr) {
+        std::vector<const Region*> others;
+        for (const Region* region : all)
+          if (region != members[s]) others.push_back(region);
+        own = BuildProfile(others);
+        motif = own.get();
+      }
+      if (motif == nullptr) return;
+      observed[s] = BestFit(*motif, *subjects[s].sequence, _tolerance);
+      for (Sequence* form : subjects[s].nullForms) {
+        const Fit fit = BestFit(*motif, *form, _tolerance);
+        if (fit.any) null[s].push_back(fit.score);
+      }
+    });
+    std::vector<Row> rows;
+    std::vector<double> p;
+    for (std::size_t s = 0; s < n; ++s) {
+      if (!observed[s].any) continue;
+      Row row;
+      row.subject = s;
+      row.window = observed[s].window;
+      row.fit = observed[s].score;
+      row.p = _pValue(row.fit, null[s], static_cast<int>(subjects[s].nullForms.size()));
+      p.push_back(row.p);
+      rows.push_back(row);
+    }
+    const std::vector<double> q = AdjustBenjaminiHochberg(p);
+    std::vector<const Region*> next(n, nullptr);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      rows[k].q = q[k];
+      rows[k].member = q[k] <= _memberQ;
+      if (rows[k].member) next[rows[k].subject] = rows[k].window;
+    }
+    result.rows = rows;
+    // Settled, or back to a set already tried: the test ends.
+    // Fewer than two members make no motif to test against: this round's
+    // figures stand.
+    const std::size_t kept =
+        static_cast<std::size_t>(std::count_if(next.begin(), next.end(), [](const Region* r) { return r != nullptr; }));
+    const bool settled = kept < 2 || next == members ||
+                         std::find(seen.begin(), seen.end(), next) != seen.end();
+    seen.push_back(members);
+    members = next;
+    if (settled) break;
+  }
+  std::vector<const Region*> final;
+  for (const Row& row : result.rows)
+    if (row.member) final.push_back(row.window);
+  if (final.size() >= 2) result.profile = BuildProfile(final);
+  return result;
+}

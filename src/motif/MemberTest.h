@@ -1,0 +1,74 @@
+// Which sequences carry a motif: for every sequence, its best window's fit
+// to the motif built without that sequence (so that no region judges
+// itself), against the best fit that the sequence's null forms (shuffled
+// letters or background windows, which carry nothing) reach; the p-values
+// are turned into Benjamini-Hochberg q-values, and the members (q at most
+// the threshold) are re-aligned among themselves and tested again until
+// the set of members stays the same.
+#ifndef HELIXSIEVE_MEMBERTEST_H
+#define HELIXSIEVE_MEMBERTEST_H
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Profile;
+class Region;
+class Sequence;
+class WorkerPool;
+
+class MemberTest {
+ public:
+  // A sequence to judge, with its candidate windows produced, and its null
+  // forms with theirs.
+  struct Subject {
+    Sequence* sequence = nullptr;
+    std::vector<Sequence*> nullForms;
+  };
+  // The p-value of an observed best fit given the best fits of the null
+  // forms (a form without any window is missing from `null` and counts as
+  // fitting worse); `forms` is the number of null forms.
+  using PValue =
+      std::function<double(double observed, const std::vector<double>& null, int forms)>;
+
+  struct Row {
+    std::size_t subject = 0;    // index into the subjects
+    const Region* window = nullptr;  // its best-fitting window
+    double fit = 0.0;
+    double p = 1.0;
+    double q = 1.0;
+    bool member = false;
+  };
+  struct Result {
+    // The members' profile, aligned among themselves; null with fewer than
+    // two members.
+    std::unique_ptr<Profile> profile;
+    // One row per subject that has a window the motif can take, in subject
+    // order.
+    std::vector<Row> rows;
+    int rounds = 0;
+    unsigned CountMembers() const;
+  };
+
+  // tolerance: the search's "-s", which windows a profile can take.
+  MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue);
+
+  // Judges every subject against the motif `found` (a profile of some of
+  // the subjects' windows; the sequences it holds start as the members).
+  Result Run(const Profile& found, const std::vector<Subject>& subjects) const;
+
+  // Benjamini-Hochberg step-up q-values of `p`, in the same order:
+  // q_(i) = min over j >= i of p_(j) n / j, at most 1.
+  static std::vector<double> AdjustBenjaminiHochberg(const std::vector<double>& p);
+  // The profile of `regions` aligned progressively in their order: for one
+  // region the region against itself; null for none.
+  static std::unique_ptr<Profile> BuildProfile(const std::vector<const Region*>& regions);
+
+ private:
+  WorkerPool& _pool;
+  int _tolerance;
+  double _memberQ;
+  PValue _pValue;
+};
+
+#endif

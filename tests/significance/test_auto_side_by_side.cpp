@@ -1,0 +1,89 @@
+// --auto with its control searches side by side: the same figures and every
+// byte of progress the same as the searches one after another, whichever
+// ranges find a profile, in whatever order the controls finish.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AutoSearch.h"
+#include "Significance.h"
+
+namespace {
+
+const std::vector<std::string> kInput = {"GGGAUCCAGAUCGAUCGGAUAUCCGAUGCAU",
+                                         "ACGUACGUUUGCAACGUGCAUGCAAAAUGCGC"};
+const std::vector<LengthRange> kRanges = {{16, 30}, {20, 40}, {30, 60}, {45, 90}};
+
+// A stand-in input search: says something of its range, in a format it
+// leaves on the stream, and finds a profile in the ranges of `found`.
+AutoSearch::BestScore InputSearch(const LengthRange& range, std::ostream& out,
+                                  const std::vector<int>& found) {
+  out << "searching " << range.minLength << " " << 1.0 / 3 << "\n";
+  out << std::setprecision(3 + range.minLength % 4);
+  for (int minLength : found)
+    if (minLength == range.minLength) return 2.0 + range.minLength / 10.0;
+  return std::nullopt;
+}
+
+// A stand-in control score that depends on the letters and the range.
+AutoSearch::BestScore ControlSearch(const LengthRange& range,
+                                    const std::vector<std::string>& letters) {
+  const std::size_t at = letters[0].find("GA");
+  if (at == std::string::npos) return std::nullopt;
+  return static_cast<double>(at) + range.minLength / 100.0;
+}
+
+// The tasks on `threads` threads, taken in order, finishing in any order.
+void OnThreads(int threads, std::size_t count, const std::function<void(std::size_t)>& task) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&] {
+      for (std::size_t k = next++; k < count; k = next++) task(k);
+    });
+  for (std::thread& worker : workers) worker.join();
+}
+
+std::string Summary(const std::vector<RangeSignificance>& figures, int controls) {
+  return Significance::FormatSummary(figures, Significance::ChooseRange(figures), controls, 3);
+}
+
+TEST(AutoSearchTest, SideBySideSaysAndFindsWhatOneAfterAnotherDoes) {
+  const std::vector<std::vector<int>> cases = {
+      {16, 20, 30, 45}, {16}, {45}, {20, 45}, {16, 30}, {}};
+  for (const std::vector<int>& found : cases) {
+    for (int controls : {1, 12}) {
+      SCOPED_TRACE(::testing::PrintToString(found) + " with " + std::to_string(controls));
+      const AutoSearch search(kRanges, controls, 3);
+      std::ostringstream sequential;
+      const std::vector<RangeSignificance> expected = search.Run(
+          kInput,
+          [&](const LengthRange& range) { return InputSearch(range, sequential, found); },
+          ControlSearch, sequential);
+      sequential << 1.0 / 7;
+      for (int threads : {1, 4}) {
+        std::ostringstream progress;
+        const std::vector<RangeSignificance> figures = search.RunSideBySide(
+            kInput,
+            [&](const LengthRange& range, std::ostream& out) {
+              return InputSearch(range, out, found);
+            },
+            ControlSearch,
+            [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+              OnThreads(threads, count, task);
+            },
+            progress);
+        progress << 1.0 / 7;
+        EXPECT_EQ(progress.str(), sequential.str());
+        EXPECT_EQ(Summary(figures, controls), Summary(expected, controls));
+      }
+    }
+  }
+}
+
+}  // namespace
