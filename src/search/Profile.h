@@ -245,8 +245,11 @@ class Profile {
                              std::string& regionString, std::string& columnMarks);
   // Room for `columns` columns in every row, all cells 0.
   void SizeColumns(std::size_t columns);
-  float& Cell(unsigned row, unsigned column) {
-    return _frequencies.data()[static_cast<std::size_t>(row) * _stride + column];
+  float& Cell(unsigned row, unsigned column) { return RowCells(row)[column]; }
+  // The first cell of a row; a pointer, not a reference, so that a profile
+  // without columns (no storage at all) can hand out its empty rows.
+  float* RowCells(unsigned row) {
+    return _frequencies.data() + static_cast<std::size_t>(row) * _stride;
   }
   // Writes the frequency table; adds each column's gap difference to
   // `gapDifference` when it is not null.
