@@ -4,9 +4,9 @@
 // processor count P. Each run is a child process; the benchmark prints its
 // wall time, its processor time (user and system: on a machine shared with
 // other work, the wall time alone cannot tell extra work from waiting), its
-// peak resident memory, a
-// checksum of its standard output and results file, which must agree
-// between the runs, and the speed-up against the aim of 0.6 P.
+// peak resident memory, a checksum of its standard output and results file,
+// which must agree between the runs, and the speed-up against the aim of
+// 0.6 P.
 //
 // usage: bench_auto [HELIXSIEVE] [--input COUNTxLENGTH]... [--controls N]
 //                   [--keep DIR]
