@@ -105,6 +105,18 @@ void Sequence::RemoveCandidates() {
   _rejectedRegions = 0;
 }
 
+void Sequence::KeepOnlyRegions(std::vector<const Region*> kept) {
+  std::sort(kept.begin(), kept.end());
+  std::size_t held = 0;
+  for (Region* region : _regions) {
+    if (std::binary_search(kept.begin(), kept.end(), region))
+      _regions[held++] = region;
+    else
+      delete region;
+  }
+  _regions.resize(held);
+}
+
 bool Sequence::IsValidInput(std::istream& stream) const {
   return LineReader::NextLineContinuesItem(stream);
 }

@@ -262,6 +262,8 @@ class AlignmentManager {
   // The candidates of the sequences a search reaches in turn, produced a
   // batch ahead and adopted by each sequence when it is reached.
   class RegionsAhead;
+  // The candidates a progressive search produced, released as it goes.
+  class ProducedCandidates;
   // Fills the shared caches the workers read; called before they start.
   void PrepareWorkers() const;
   // The scores of the extensions of parents[g] by each of regions[g], by
@@ -281,6 +283,8 @@ class AlignmentManager {
                                                           std::size_t from,
                                                           const float* lastScore) const;
   void ReleaseContents();
+  // Every profile's reported fitness, kept for the report and the findings.
+  void KeepReportedFitness(const std::vector<Profile*>& profiles) const;
   ResultsFileWriter GetResultsFile() const;
 
   // How the run came to be: its alphabet and messages are its own, or the
