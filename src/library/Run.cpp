@@ -202,8 +202,9 @@ Findings Run::Search() {
   }
   RunFindings findings = MotifBuilder::DescribeRun(manager.GetSettings(), sequences, Version());
   const bool members = _state->TestsMembers();
-  // With --members the motifs come from the member test instead.
-  if (!members)
+  // With --members the motifs come from the member test instead; --auto
+  // reads them.
+  if (!members && (settings.keepMotifs || settings.autoSearch))
     manager.SetFinalProfilesHandler(
         [&findings](const std::vector<Profile*>& profiles, int search) {
           for (::Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
