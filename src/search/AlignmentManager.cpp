@@ -984,6 +984,18 @@ bool ScoreRanksAbove(float a, float b) {
   return a > b;
 }
 
+// A score as a whole number that orders as ScoreRanksAbove does: every
+// comparison of two ranks has the outcome of comparing their scores, so a
+// sort by rank makes the same moves. The float's bits turned so that they
+// count up with the value; both zeros alike; not-a-number below -inf.
+std::uint32_t RankOfScore(float score) {
+  if (std::isnan(score)) return 0;
+  if (score == 0.0f) score = 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &score, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
 bool RanksAbove(Profile* first, Profile* second) {
   return ScoreRanksAbove(first->GetScore(false), second->GetScore(false));
 }
@@ -1138,7 +1150,7 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   // information, the score summed over the regions.
   const bool byTotal = _skipsAllowed;
   struct Key {
-    float score;
+    std::uint32_t rank;  // RankOfScore: compared as ScoreRanksAbove compares
     std::uint32_t entry;
   };
   std::vector<Key> keys(entries.size());
@@ -1146,11 +1158,10 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
     const Entry& entry = entries[k];
     const float score =
         byTotal ? entry.Score() * static_cast<float>(entry.Regions()) : entry.Score();
-    keys[k] = {score, static_cast<std::uint32_t>(k)};
+    keys[k] = {RankOfScore(score), static_cast<std::uint32_t>(k)};
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& first, const Key& second) {
-    return ScoreRanksAbove(first.score, second.score);
-  });
+  std::sort(keys.begin(), keys.end(),
+            [](const Key& first, const Key& second) { return first.rank > second.rank; });
   std::vector<const Entry*> keptEntries;
   std::size_t next = 0;
   for (; next < keys.size() && keptEntries.size() < keptCount; ++next) {
