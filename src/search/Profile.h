@@ -251,6 +251,11 @@ class Profile {
   float* RowCells(unsigned row) {
     return _frequencies.data() + static_cast<std::size_t>(row) * _stride;
   }
+  // The start of a row's cells, also for a profile without columns (whose
+  // matrix holds nothing: no cell may be named, a null start may).
+  float* RowCells(unsigned row) {
+    return _frequencies.data() + static_cast<std::size_t>(row) * _stride;
+  }
   // Writes the frequency table; adds each column's gap difference to
   // `gapDifference` when it is not null.
   void WriteTable(std::ostream& out, float* gapDifference) const;
