@@ -246,11 +246,6 @@ class Profile {
   // Room for `columns` columns in every row, all cells 0.
   void SizeColumns(std::size_t columns);
   float& Cell(unsigned row, unsigned column) { return RowCells(row)[column]; }
-  // The first cell of a row; a pointer, not a reference, so that a profile
-  // without columns (no storage at all) can hand out its empty rows.
-  float* RowCells(unsigned row) {
-    return _frequencies.data() + static_cast<std::size_t>(row) * _stride;
-  }
   // The start of a row's cells, also for a profile without columns (whose
   // matrix holds nothing: no cell may be named, a null start may).
   float* RowCells(unsigned row) {
