@@ -106,6 +106,11 @@ struct Settings {
   // The results file every search's report is appended to (the command
   // line's results_<pid>.hxs); empty: none.
   std::string resultsFile;
+  // False for a caller that reads no motif of a search without --auto (the
+  // command line writing the results file alone): the findings then hold
+  // no motifs, and the run no copy of every final profile's rows, which
+  // for ten thousand sequences would outweigh the search itself.
+  bool keepMotifs = true;
 };
 
 // The message for the first setting that cannot be used, as the command
@@ -253,7 +258,9 @@ class Run {
   void Check();
   // Every search the settings ask for (-i of them; --auto: the ladder and
   // its controls; --refine: the refined forms), progress on the message
-  // stream and reports to the results file.
+  // stream and reports to the results file. Called again, it searches
+  // again, its searches numbered on from the earlier ones (as -i numbers
+  // them).
   Findings Search();
   // "-o": every sequence's candidate regions into the file (a file that
   // cannot be written is said on standard error, as the command line does).
