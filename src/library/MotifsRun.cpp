@@ -269,8 +269,20 @@ std::string MotifsRun::Run() const {
       first.push_back(figures[r].empty()
                           ? Significance::AssessRange(_settings.ranges[r], std::nullopt, {}, rangeCount)
                           : figures[r][0]);
-    chosen = Significance::ChooseRange(first);
+    // A range whose first motif has too few members to mask and report is
+    // passed over while another range has one; for the p-value its input
+    // score then counts as missing, which can only raise it.
+    std::vector<bool> passedOver(static_cast<std::size_t>(rangeCount), false);
+    std::vector<RangeSignificance> carried = first;
+    bool anyCarried = false;
+    for (int r = 0; r < rangeCount; ++r) {
+      passedOver[r] = chains[r].empty() || chains[r][0].members < kLeastMembers;
+      anyCarried = anyCarried || !passedOver[r];
+      if (passedOver[r]) carried[r].hasProfile = false;
+    }
+    chosen = Significance::ChooseRange(anyCarried ? carried : first);
     if (chosen < 0) return "";
+    if (!anyCarried) passedOver.assign(passedOver.size(), false);
     // The adjusted p-values that decide: the first motif's over every
     // range (ranges without a profile count as no motif), a further one's
     // on the chosen range, whose chain it belongs to.
@@ -278,9 +290,11 @@ std::string MotifsRun::Run() const {
       std::vector<std::vector<std::optional<double>>> judged;
       if (k == 0) {
         const std::size_t sets = static_cast<std::size_t>(_settings.controls) + 1;
-        for (int r = 0; r < rangeCount; ++r)
+        for (int r = 0; r < rangeCount; ++r) {
           judged.push_back(setScores[r].empty() ? std::vector<std::optional<double>>(sets)
                                                 : setScores[r][0]);
+          if (passedOver[r]) judged.back()[0].reset();
+        }
       } else {
         judged.push_back(setScores[chosen][k]);
       }

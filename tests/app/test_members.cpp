@@ -265,6 +265,10 @@ TEST(MembersSignificance, PermutationPValues) {
   const double one = Significance::PermutationP({with(3.0)});
   const double two = Significance::PermutationP({with(1.095), with(3.0)});
   EXPECT_NEAR(two, 2.0 * one, 1e-12 + 1e-9 * one);
+  // A range where the input has no score does not hide its fitted tail in
+  // another.
+  EXPECT_NEAR(Significance::PermutationP({with(std::nullopt), with(3.0)}), 2.0 * one,
+              1e-12 + 1e-9 * one);
   // A control as extreme as the input in its own best range counts
   // against it: the input is best in range 1, a control in range 2.
   Scores second = with(1.0);
