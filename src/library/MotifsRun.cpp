@@ -183,7 +183,7 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
           << Significance::FormatP(f.empiricalP) << "\t"
           << (f.fitted ? Significance::FormatP(f.fittedP) : "NA") << "\t"
           << Significance::FormatP(f.adjustedP) << "\t"
-          << (f.adjustedP <= kSignificance ? "yes" : "no");
+          << (f.adjustedP <= kSignificance && steps[k].members >= kLeastMembers ? "yes" : "no");
     }
     out << "\n";
   }
@@ -317,8 +317,9 @@ std::string MotifsRun::Run() const {
   for (std::size_t k = 0; k < reported.size(); ++k) {
     if (_settings.autoMode) {
       const RangeSignificance& f = figures[chosen][k];
-      // Motifs are reported while they are significant.
-      if (f.adjustedP > kSignificance) break;
+      // Motifs are reported while they are significant and carried by
+      // enough sequences to be a motif of some of them at all.
+      if (f.adjustedP > kSignificance || reported[k].members < kLeastMembers) break;
       reported[k].motif.significance = Significance::Summarise(f);
       reported[k].motif.significance.chosen = true;
       if (_settings.background != nullptr)

@@ -305,9 +305,11 @@ TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
     const double adjusted = std::stod(fields[7]);
     sum += adjusted;
     ++runs;
-    if (adjusted <= 0.05) ++significant;
-    EXPECT_EQ(fields[8] == "yes", adjusted <= 0.05);
-    EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, adjusted <= 0.05);
+    // Reported: significant, and carried by at least 3 sequences.
+    const bool reported = fields[8] == "yes";
+    if (reported) ++significant;
+    if (reported) EXPECT_LE(adjusted, 0.05);
+    EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, reported);
   }
   EXPECT_LE(significant, 10);
   EXPECT_GE(sum / runs, 0.42);
