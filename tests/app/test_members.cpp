@@ -308,7 +308,9 @@ TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
     // Reported: significant, and carried by at least 3 sequences.
     const bool reported = fields[8] == "yes";
     if (reported) ++significant;
-    if (reported) EXPECT_LE(adjusted, 0.05);
+    if (reported) {
+      EXPECT_LE(adjusted, 0.05);
+    }
     EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, reported);
   }
   EXPECT_LE(significant, 10);
