@@ -7,6 +7,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -144,6 +146,18 @@ py::object Maybe(const std::optional<T>& value) {
   return value ? py::cast(*value) : py::none();
 }
 
+// A float of the tool (energies, fitness, scores) as the Python float of its
+// shortest decimal form: -7.1, not -7.099999904632568.
+double Decimal(float value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return std::strtod(std::string(text, written.ptr).c_str(), nullptr);
+}
+
+py::object MaybeDecimal(const std::optional<float>& value) {
+  return value ? py::cast(Decimal(*value)) : py::none();
+}
+
 }  // namespace
 
 PYBIND11_MODULE(helixsieve, module) {
@@ -200,15 +214,20 @@ PYBIND11_MODULE(helixsieve, module) {
       .def_readonly("end", &helixsieve::Row::end)
       .def_readonly("letters", &helixsieve::Row::letters)
       .def_readonly("structure", &helixsieve::Row::structure)
-      .def_readonly("energy", &helixsieve::Row::energy)
-      .def_property_readonly("fitness", [](const helixsieve::Row& row) { return Maybe(row.fitness); })
+      .def_property_readonly("energy", [](const helixsieve::Row& row) { return Decimal(row.energy); })
+      .def_property_readonly("fitness",
+                             [](const helixsieve::Row& row) { return MaybeDecimal(row.fitness); })
       .def_readonly("aligned", &helixsieve::Row::aligned)
       .def_readonly("aligned_structure", &helixsieve::Row::alignedStructure)
       .def_property_readonly("refined_start", refined(&helixsieve::RefinedRow::start))
       .def_property_readonly("refined_end", refined(&helixsieve::RefinedRow::end))
       .def_property_readonly("refined_letters", refined(&helixsieve::RefinedRow::letters))
       .def_property_readonly("refined_structure", refined(&helixsieve::RefinedRow::structure))
-      .def_property_readonly("refined_energy", refined(&helixsieve::RefinedRow::energy))
+      .def_property_readonly("refined_energy",
+                             [](const helixsieve::Row& row) -> py::object {
+                               return row.refined ? py::cast(Decimal(row.refined->energy))
+                                                  : py::none();
+                             })
       .def_property_readonly("member", membership(&helixsieve::Membership::member))
       .def_property_readonly("member_p", membership(&helixsieve::Membership::p))
       .def_property_readonly("member_q", membership(&helixsieve::Membership::q))
@@ -245,7 +264,7 @@ class Motifs(list):
   py::class_<PyMotif>(module, "Motif", "A reported motif: a best profile of a search.")
       .def_property_readonly("search", [](const PyMotif& m) { return m.Get().search; })
       .def_property_readonly("rank", [](const PyMotif& m) { return m.Get().rank; })
-      .def_property_readonly("score", [](const PyMotif& m) { return m.Get().score; })
+      .def_property_readonly("score", [](const PyMotif& m) { return Decimal(m.Get().score); })
       .def_property_readonly("score_text", [](const PyMotif& m) { return m.Get().scoreText; })
       .def_property_readonly("unknown_regions",
                              [](const PyMotif& m) { return m.Get().unknownRegions; })

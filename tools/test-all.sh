@@ -50,7 +50,11 @@ python_has "import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(
 python_has "import pytest" || set -- "$@" python3-pytest
 python_has "import setuptools" || set -- "$@" python3-setuptools
 python_has "import pip" || set -- "$@" python3-pip
-python_has "import ensurepip, venv" || set -- "$@" python3-venv
+# Debian's venv needs its own package for the wheels a new environment gets.
+if command -v dpkg-query >/dev/null 2>&1; then
+  dpkg-query -W -f='${Status}' python3-venv 2>/dev/null | grep -q "ok installed" ||
+    set -- "$@" python3-venv
+fi
 if can_install_packages; then
   # Optional: Infernal (the cmbuild test reports itself skipped without it).
   command -v cmbuild >/dev/null 2>&1 || set -- "$@" infernal
@@ -115,7 +119,7 @@ tsan_dir=build-test-tsan
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELIXSIEVE_THREAD_SANITIZE=ON -DHELIXSIEVE_BENCH=OFF
 cmake --build "$tsan_dir" -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan_dir" --output-on-failure \
-  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|Members\.SameOutputsForOneAndFourThreads|ReentrantSearch|FoldContext|AutoSearchTest|AutoFrontTest|LibraryThreads|ProfileRows)'
+  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|Members\.SameOutputsForOneAndFourThreads|ReentrantSearch|FoldContext|AutoSearchTest|AutoFrontTest|LibraryThreads|SideBySide|ElementRefinerThreads|ProfileRows)'
 
 # The conda recipe (packaging/conda) built and tested by conda-build from
 # this tree, where conda-build is installed; reported skipped elsewhere.

@@ -107,6 +107,8 @@ def test_gzip_fasta_and_path_objects(tmp_path):
     best = plain[0]
     assert best.search == 1 and best.rank == 1
     assert best.score == pytest.approx(float(best.score_text), abs=1e-4)
+    # Energies as the tool writes them: to the hundredth, shortest form.
+    assert all(round(row.energy, 2) == row.energy for row in best.rows)
     assert len(best.consensus) == len(best.rows[0].aligned)
 
 

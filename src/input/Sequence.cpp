@@ -135,7 +135,8 @@ void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool opti
       continue;
     }
     // The threshold is used as given: 1.0 keeps its plain meaning here.
-    if (region->GetEnergy() < energyThreshold && (!optimalOnly || region->HasOptimalStructure(engine)))
+    if (region->GetEnergy() < energyThreshold &&
+        (!optimalOnly || region->HasOptimalStructure(engine)))
       _regions.push_back(region);
     else
       delete region;

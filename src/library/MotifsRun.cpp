@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "Region.h"
 #include "ResultsFileWriter.h"
 #include "Sequence.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -89,18 +92,23 @@ std::string MotifsRun::DescribeControls() const {
 std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
                                               const std::vector<std::string>* letters,
                                               const NullForms& forms, int motifs) const {
-  const SearchSettings search = _manager.GetSettings();
-  const MemberTest test(_manager.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
+  // A control set's chain runs in a quiet run of its own, in the calling
+  // thread: several may run at once.
+  std::unique_ptr<AlignmentManager> control;
+  if (letters != nullptr) control = _manager.MakeControlRun(*letters);
+  AlignmentManager& run = letters != nullptr ? *control : _manager;
+  const SearchSettings search = run.GetSettings();
+  const MemberTest test(run.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
                         MemberP);
   std::vector<Step> steps;
   AlignmentManager::Mask mask(forms.CountSequences());
   for (int k = 1; k <= motifs; ++k) {
-    _manager.SetMask(mask);
+    run.SetMask(mask);
     bool tested = false;
     Step step;
     std::vector<std::pair<std::size_t, std::pair<int, int>>> taken;
-    _manager.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
-                                     const std::vector<Sequence*>& sequences) {
+    run.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
+                                const std::vector<Sequence*>& sequences) {
       if (profiles.empty()) return;
       std::vector<MemberTest::Subject> subjects;
       for (std::size_t i = 0; i < sequences.size(); ++i)
@@ -136,9 +144,9 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       for (const MemberTest::Row& tested : result.rows)
         if (!tested.member) motif.nonMembers.push_back(DescribeWindow(*tested.window, tested));
     });
-    const std::optional<double> best = _manager.SearchRange(range.minLength, range.maxLength, letters);
-    _manager.SetSearchEndHandler(nullptr);
-    _manager.SetMask({});
+    const std::optional<double> best = run.SearchRange(range.minLength, range.maxLength, nullptr);
+    run.SetSearchEndHandler(nullptr);
+    run.SetMask({});
     if (!best || !tested) break;
     step.score = *best;
     steps.push_back(std::move(step));
@@ -206,16 +214,26 @@ std::string MotifsRun::Run() const {
     if (!input.empty()) {
       messages << "Control searches (" << _settings.controls << " sets, up to " << input.size()
                 << " motif" << (input.size() == 1 ? "" : "s") << " each): " << std::flush;
-      for (int c = 0; c < _settings.controls; ++c) {
-        const std::vector<std::string> set =
-            _settings.background != nullptr ? _settings.background->MakeControlSet(letters, seed, c)
-                                            : AutoSearch::MakeControlSet(letters, seed, c);
-        const std::vector<Step> steps = Chain(range, &set, forms, static_cast<int>(input.size()));
+      // The control sets' chains side by side, each on one worker; the marks
+      // count the sets done, whichever they are.
+      std::vector<std::vector<Step>> chainOfSet(static_cast<std::size_t>(_settings.controls));
+      std::mutex telling;
+      int done = 0;
+      _manager.GetWorkerPool().Run(chainOfSet.size(), [&](std::size_t c, int) {
+        const int set = static_cast<int>(c);
+        const std::vector<std::string> controlSet =
+            _settings.background != nullptr
+                ? _settings.background->MakeControlSet(letters, seed, set)
+                : AutoSearch::MakeControlSet(letters, seed, set);
+        chainOfSet[c] = Chain(range, &controlSet, forms, static_cast<int>(input.size()));
+        const std::lock_guard<std::mutex> lock(telling);
+        messages << ((done + 1) % 10 == 0 ? '|' : '.') << std::flush;
+        ++done;
+      });
+      for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
           control[k].push_back(k < steps.size() ? std::optional<double>(steps[k].score)
                                                 : std::nullopt);
-        messages << ((c + 1) % 10 == 0 ? '|' : '.') << std::flush;
-      }
       messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k)

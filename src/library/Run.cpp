@@ -1,6 +1,7 @@
 // A library run: the settings checked and resolved as the command line
 // resolves its options, the input loaded by the run object, every search
 // the settings ask for, and the findings built from their profiles.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -203,7 +204,12 @@ Findings Run::Search() {
   RunFindings findings = MotifBuilder::DescribeRun(manager.GetSettings(), sequences, Version());
   const bool members = _state->TestsMembers();
   // With --members the motifs come from the member test instead; --auto
-  // reads them.
+  // reads them. The handler holds this call's findings: it goes with them,
+  // however the call ends.
+  struct HandlerScope {
+    AlignmentManager& manager;
+    ~HandlerScope() { manager.SetFinalProfilesHandler(nullptr); }
+  } handlerScope{manager};
   if (!members && (settings.keepMotifs || settings.autoSearch))
     manager.SetFinalProfilesHandler(
         [&findings](const std::vector<Profile*>& profiles, int search) {
@@ -249,9 +255,19 @@ Findings Run::Search() {
         manager.FindBestProfiles();
     }
   });
-  manager.SetFinalProfilesHandler(nullptr);
   std::vector<std::string> warnings;
-  if (settings.refine) warnings = MotifRefiner::RefineAll(findings);
+  if (settings.refine) {
+    // Stretches reach as far as the longest window the run folded: with
+    // --auto the top of its length ladder.
+    const SearchSettings resolved = manager.GetSettings();
+    int longestWindow = resolved.maxLength;
+    if (settings.autoSearch)
+      for (const LengthRange& range : ::Significance::GetLengthRanges(
+               settings.hairpins, settings.minLength || settings.maxLength, resolved.minLength,
+               resolved.maxLength))
+        longestWindow = std::max(longestWindow, range.maxLength);
+    warnings = MotifRefiner::RefineAll(findings, longestWindow, resolved.workers);
+  }
   return Findings(std::make_shared<const Findings::Data>(
       std::move(findings), summaries, std::move(warnings), settings.stockholmTop,
       settings.refine));

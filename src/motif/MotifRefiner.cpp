@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "ElementRefiner.h"
 #include "MotifBuilder.h"
 #include "Sequence.h"
 #include "ViennaLib.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -587,12 +589,7 @@ Candidate Build(const Motif& motif, const std::vector<Frame>& frames, const Core
   if (rows > 0 && columns > 0) CloseHairpins(aligned, consensus);
   refined.consensus = DotBracket(columns, consensus);
 
-  refined.covariation.assign(columns, '.');
-  for (const ColumnPair& pair : consensus) {
-    if (!ColumnSupport(aligned, pair.first, pair.second, false).covaries) continue;
-    refined.covariation[pair.first] = '(';
-    refined.covariation[pair.second] = ')';
-  }
+  refined.covariation = MotifRefiner::Covariation(aligned, refined.consensus);
 
   for (int row = 0; row < rows; ++row) {
     const MotifRow& original = motif.rows[row];
@@ -835,16 +832,45 @@ Motif Unchanged(const Motif& motif, const std::vector<ColumnPair>& pairs) {
 
 }  // namespace
 
-std::vector<std::string> MotifRefiner::RefineAll(RunFindings& findings) {
+std::vector<std::string> MotifRefiner::RefineAll(RunFindings& findings, int longestWindow,
+                                                int workers) {
+  // Each motif's warnings in a slot of its own, joined in motif order.
+  std::vector<std::vector<std::string>> own(findings.motifs.size());
+  WorkerPool pool(workers);
+  pool.Run(findings.motifs.size(), [&findings, &own, longestWindow](std::size_t piece, int) {
+    Motif& motif = findings.motifs[piece];
+    motif.refined = {ElementRefiner::Refine(motif, longestWindow, &own[piece])};
+  });
   std::vector<std::string> warnings;
-  for (Motif& motif : findings.motifs) {
-    std::vector<std::string> own;
-    motif.refined = {Refine(motif, &own)};
-    for (const std::string& warning : own)
-      warnings.push_back("Search " + std::to_string(motif.search) + ", profile " +
-                         std::to_string(motif.rank) + ": " + warning);
-  }
+  for (std::size_t index = 0; index < own.size(); ++index)
+    for (const std::string& warning : own[index])
+      warnings.push_back("Search " + std::to_string(findings.motifs[index].search) +
+                         ", profile " + std::to_string(findings.motifs[index].rank) + ": " +
+                         warning);
   return warnings;
+}
+
+std::string MotifRefiner::RowStructure(const std::string& aligned, const std::string& consensus) {
+  const int letters = static_cast<int>(
+      std::count_if(aligned.begin(), aligned.end(), [](char letter) { return letter != kGap; }));
+  if (consensus.size() != aligned.size()) return std::string(letters, '.');
+  return DotBracket(letters, ::RowPairs(aligned, PairsOf(PairTable(consensus))));
+}
+
+std::string MotifRefiner::Covariation(const std::vector<std::string>& aligned,
+                                      const std::string& consensus) {
+  std::string marks(consensus.size(), '.');
+  for (const ColumnPair& pair : PairsOf(PairTable(consensus))) {
+    if (!ColumnSupport(aligned, pair.first, pair.second, false).covaries) continue;
+    marks[pair.first] = '(';
+    marks[pair.second] = ')';
+  }
+  return marks;
+}
+
+std::vector<std::vector<float>> MotifRefiner::Frequencies(const std::vector<MotifRow>& rows,
+                                                          int columns) {
+  return ::Frequencies(rows, columns);
 }
 
 bool MotifRefiner::CanPair(char first, char second) {

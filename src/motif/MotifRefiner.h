@@ -54,12 +54,31 @@ class MotifRefiner {
   // refinement never asks for) go to `warnings`, each naming the sequence
   // and its letters.
   static Motif Refine(const Motif& motif, std::vector<std::string>* warnings = nullptr);
-  // Gives every motif of the findings its refined form; returns the
-  // engine's warnings, each naming the search, profile, sequence and letters.
-  static std::vector<std::string> RefineAll(RunFindings& findings);
+  // Gives every motif of the findings its refined form, the whole element
+  // realigned and refolded (ElementRefiner) from regions' stretches reaching
+  // as far as an element of `longestWindow` letters could; motifs are
+  // refined by `workers` threads, each on its own, so the result is the same
+  // for every count. Returns the engine's warnings, each naming the search,
+  // profile, sequence and letters.
+  static std::vector<std::string> RefineAll(RunFindings& findings, int longestWindow,
+                                            int workers);
 
   // True for the canonical pairs AU, GC and GU in either order (T read as U).
   static bool CanPair(char first, char second);
+
+  // What refined motifs are made of, for every way of refining.
+  // The pairs of `consensus` (dot-bracket over the columns of `aligned`)
+  // that the row's letters form canonically, without hairpins of fewer than
+  // 3 letters, as dot-bracket over the row's letters.
+  static std::string RowStructure(const std::string& aligned, const std::string& consensus);
+  // One mark per column: the brackets of the consensus pairs that covary
+  // (two rows pair them with different letters on both sides), '.' elsewhere.
+  static std::string Covariation(const std::vector<std::string>& aligned,
+                                 const std::string& consensus);
+  // Per column, the share of each symbol a c g t A C G T - among the rows
+  // (upper case where the row pairs the letter).
+  static std::vector<std::vector<float>> Frequencies(const std::vector<MotifRow>& rows,
+                                                     int columns);
 };
 
 #endif

@@ -128,8 +128,9 @@ Alignment FormatAlignment(const RunFindings& findings, const Motif& motif,
   head << "#=GF CC " << LineText(findings.tool) << " " << which << " of input "
        << LineText(findings.inputName) << "\n";
   if (motif.isRefined)
-    head << "#=GF CC Refined (--refine): the stem grown into the regions' flanks where more "
-            "than half of them pair, each region with the consensus pairs it can form; "
+    head << "#=GF CC Refined (--refine): the regions with their flanks realigned and the "
+            "alignment refolded until it settles, trimmed to its outermost consensus pairs, "
+            "each region with the consensus pairs it can form; "
             "#=GC cov marks the consensus pairs that covary\n";
   if (motif.unknownRegions > 0)
     head << "#=GF CC " << motif.unknownRegions

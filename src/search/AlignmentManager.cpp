@@ -574,6 +574,12 @@ std::optional<double> AlignmentManager::SearchControl(
   return control._bestScore;
 }
 
+std::unique_ptr<AlignmentManager> AlignmentManager::MakeControlRun(
+    const std::vector<std::string>& controlLetters) const {
+  return std::unique_ptr<AlignmentManager>(
+      new AlignmentManager(*this, _minLength, _maxLength, controlLetters));
+}
+
 void AlignmentManager::AlignmentPreflight() {
   // The engine sizes its arrays for at least one letter; shorter settings
   // give no window at all. No window is longer than the longest sequence,

@@ -105,6 +105,13 @@ class AlignmentManager {
   // once the background total is counted: GetAlphabet().GetTotalOccurences).
   std::optional<double> SearchControl(int minLength, int maxLength,
                                       const std::vector<std::string>& controlLetters) const;
+  // The run SearchControl searches in, for several searches of the same
+  // control set (SearchRange with no letters): quiet, one worker, the
+  // input's settings, background, stored profiles and, as they are now, its
+  // mask, skips and search-end handler. It reads this run's alphabet: this
+  // run must outlive it.
+  std::unique_ptr<AlignmentManager> MakeControlRun(
+      const std::vector<std::string>& controlLetters) const;
   int GetSearchCount() const { return _searchCount; }
   // True when the input holds hand-picked regions or stored profiles, which
   // the searches of --auto cannot vary with the lengths or shuffle.
@@ -112,8 +119,8 @@ class AlignmentManager {
   void AlignmentPreflight();
   void AlignmentPostflight(long seed, std::vector<Profile*>& profiles);
 
-  // Candidate regions of the first two sequences on standard output, or of
-  // every sequence into an export file.
+  // Candidate regions of the first two sequences on the message stream, or
+  // of every sequence into an export file.
   void DisplayRegions();
   void SaveRegions(const std::string& path) const;
 

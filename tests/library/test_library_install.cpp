@@ -31,13 +31,18 @@ std::string Expected() {
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-TEST(LibraryInstall, ProgramsBuildAgainstWhatIsPlaced) {
-  ScratchDir prefix;
+// This build installed into `prefix`.
+void Install(const ScratchDir& prefix) {
   ASSERT_EQ(Shell(ShellQuote(HELIXSIEVE_CMAKE) + " --install " + ShellQuote(HELIXSIEVE_BUILD_DIR) +
-                " --prefix " + ShellQuote(prefix.Path().string()) + " >" +
-                ShellQuote(prefix / "install.log") + " 2>&1"),
+                  " --prefix " + ShellQuote(prefix.Path().string()) + " >" +
+                  ShellQuote(prefix / "install.log") + " 2>&1"),
             0)
       << ReadFile(prefix / "install.log");
+}
+
+TEST(LibraryInstall, ProgramsBuildAgainstTheHeaderAndArchive) {
+  ScratchDir prefix;
+  ASSERT_NO_FATAL_FAILURE(Install(prefix));
   const std::filesystem::path root = prefix.Path();
   const std::filesystem::path include = root / HELIXSIEVE_INSTALL_INCLUDEDIR;
   const std::filesystem::path archive = root / HELIXSIEVE_INSTALL_LIBDIR / "libhelixsieve.a";
@@ -52,7 +57,7 @@ TEST(LibraryInstall, ProgramsBuildAgainstWhatIsPlaced) {
                               "  settings.minLength = 10;\n  settings.maxLength = 20;\n"
                               "  std::cout << helixsieve::FindMotifs({{\"a\", \"" + kFirst +
                               "\"}, {\"b\", \"" + kSecond + "\"}}, settings).Table();\n}\n");
-  const std::string flags = HELIXSIEVE_CONSUMER_FLAGS;
+  const std::string flags = HELIXSIEVE_USER_FLAGS;
   const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && ";
   // By hand: the header, the one archive, zlib and the threads library.
   ASSERT_EQ(Shell(in + ShellQuote(HELIXSIEVE_CXX) + " -std=c++17 " + flags + " -I" +
@@ -66,20 +71,26 @@ TEST(LibraryInstall, ProgramsBuildAgainstWhatIsPlaced) {
             "cmake_minimum_required(VERSION 3.16)\nproject(motifs CXX)\n"
             "set(CMAKE_CXX_STANDARD 17)\nfind_package(helixsieve 0.1 REQUIRED)\n"
             "add_executable(motifs motifs.cpp)\n"
-            "target_compile_options(motifs PRIVATE " + flags + ")\n"
-            "target_link_options(motifs PRIVATE " + flags + ")\n"
             "target_link_libraries(motifs PRIVATE helixsieve::helixsieve)\n");
   ASSERT_EQ(Shell(in + ShellQuote(HELIXSIEVE_CMAKE) + " -S . -B out -DCMAKE_PREFIX_PATH=" +
                 ShellQuote(root.string()) + " -DCMAKE_CXX_COMPILER=" + ShellQuote(HELIXSIEVE_CXX) +
+                  " -DCMAKE_CXX_FLAGS=" + ShellQuote(flags) +
                 " >cmake.log 2>&1 && " + ShellQuote(HELIXSIEVE_CMAKE) +
                 " --build out >>cmake.log 2>&1 && out/motifs >package.txt"),
             0)
       << ReadFile(dir / "cmake.log");
   EXPECT_EQ(ReadFile(dir / "package.txt"), Expected());
+}
 
-  // The module, imported from where it was placed (not from the build).
+// The module, imported from where it was placed (not from the build).
+TEST(LibraryInstall, ModuleImportsFromThePrefix) {
   const std::string python = HELIXSIEVE_PYTHON;
   if (python.empty()) GTEST_SKIP() << "the Python module is not built in this build";
+  ScratchDir prefix;
+  ASSERT_NO_FATAL_FAILURE(Install(prefix));
+  const std::filesystem::path root = prefix.Path();
+  ScratchDir dir;
+  const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && ";
   dir.Write("motifs.py",
             std::string("import helixsieve\nassert helixsieve.__file__.startswith(") +
                 "'" + root.string() + "'), helixsieve.__file__\n" +

@@ -1,0 +1,253 @@
+// The whole element by realigning the regions' stretches and refolding
+// their alignment, round after round, then trimming it to its pairs.
+#include "ElementRefiner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "MotifBuilder.h"
+#include "MotifRefiner.h"
+#include "Sequence.h"
+#include "StructuralAligner.h"
+#include "ViennaLib.h"
+#include "helixfold/alifold.h"
+
+namespace {
+
+constexpr char kGap = '-';
+
+bool IsNucleotide(char letter) {
+  return letter == 'A' || letter == 'C' || letter == 'G' || letter == 'T';
+}
+
+std::string Normalized(std::string letters) {
+  Sequence::UpperCaseLetters(letters);
+  Sequence::ConvertLettersToDNA(letters);
+  return letters;
+}
+
+// A region's stretch: its sequence, the region's letters where the motif
+// says they are (0-based, end exclusive) and the letters beside it.
+struct Stretch {
+  bool usable = false;
+  std::string sequence;
+  int regionStart = 0;
+  int regionEnd = 0;
+  int start = 0;  // the stretch, 0-based, end exclusive
+  int end = 0;
+};
+
+Stretch MakeStretch(const MotifRow& row, int longestWindow) {
+  Stretch stretch;
+  stretch.sequence = Normalized(row.sequence != nullptr ? row.sequence->GetLetters()
+                                                        : row.sequenceLetters);
+  const std::string letters = Normalized(row.letters);
+  std::string aligned;
+  for (char letter : Normalized(row.aligned))
+    if (letter != kGap) aligned += letter;
+  const int length = static_cast<int>(letters.size());
+  if (!row.HasPosition() || length == 0 || row.end - row.start + 1 != length ||
+      row.end > static_cast<int>(stretch.sequence.size()) || aligned != letters ||
+      stretch.sequence.compare(row.start - 1, length, letters) != 0 ||
+      !std::all_of(letters.begin(), letters.end(), IsNucleotide))
+    return stretch;
+  stretch.usable = true;
+  stretch.regionStart = row.start - 1;
+  stretch.regionEnd = row.end;
+  const int flank = std::max(0, longestWindow - length);
+  stretch.start = stretch.regionStart;
+  while (stretch.start > 0 && stretch.regionStart - stretch.start < flank &&
+         IsNucleotide(stretch.sequence[stretch.start - 1]))
+    --stretch.start;
+  stretch.end = stretch.regionEnd;
+  while (stretch.end < static_cast<int>(stretch.sequence.size()) &&
+         stretch.end - stretch.regionEnd < flank && IsNucleotide(stretch.sequence[stretch.end]))
+    ++stretch.end;
+  return stretch;
+}
+
+std::string Reversed(std::string text) {
+  std::reverse(text.begin(), text.end());
+  return text;
+}
+
+// The first alignment of the stretches: the regions as the motif aligns
+// them, the letters before them aligned to each other from the region
+// outward, and the letters after them likewise.
+std::vector<std::string> FirstAlignment(const Motif& motif, const std::vector<int>& members,
+                                        const std::vector<Stretch>& stretches) {
+  std::vector<std::string> before, after;
+  for (int row : members) {
+    const Stretch& stretch = stretches[row];
+    before.push_back(Reversed(stretch.sequence.substr(
+        stretch.start, stretch.regionStart - stretch.start)));
+    after.push_back(stretch.sequence.substr(stretch.regionEnd, stretch.end - stretch.regionEnd));
+  }
+  before = StructuralAligner::AlignProgressively(before);
+  after = StructuralAligner::AlignProgressively(after);
+  std::vector<std::string> alignment;
+  for (std::size_t index = 0; index < members.size(); ++index) {
+    std::string core = Normalized(motif.rows[members[index]].aligned);
+    alignment.push_back(Reversed(before[index]) + core + after[index]);
+  }
+  return alignment;
+}
+
+std::vector<std::string> WithoutEmptyColumns(const std::vector<std::string>& rows) {
+  std::vector<std::string> result(rows.size());
+  for (std::size_t column = 0; column < rows.front().size(); ++column) {
+    bool filled = false;
+    for (const std::string& row : rows) filled = filled || row[column] != kGap;
+    if (!filled) continue;
+    for (std::size_t index = 0; index < rows.size(); ++index) result[index] += rows[index][column];
+  }
+  return result;
+}
+
+std::vector<int> PartnerTable(const std::string& structure) {
+  std::vector<int> partner(structure.size(), -1);
+  std::vector<int> open;
+  for (int column = 0; column < static_cast<int>(structure.size()); ++column) {
+    if (structure[column] == '(') {
+      open.push_back(column);
+    } else if (structure[column] == ')' && !open.empty()) {
+      partner[column] = open.back();
+      partner[open.back()] = column;
+      open.pop_back();
+    }
+  }
+  return partner;
+}
+
+// The motif with its rows as they are, marked refined.
+Motif Unchanged(const Motif& motif) {
+  Motif refined = motif;
+  refined.refined.clear();
+  refined.isRefined = true;
+  const int columns = static_cast<int>(motif.CountColumns());
+  if (static_cast<int>(refined.consensus.size()) != columns)
+    refined.consensus = std::string(columns, '.');
+  refined.covariation.assign(columns, '.');
+  return refined;
+}
+
+}  // namespace
+
+std::string ElementRefiner::SharedPairs(const std::vector<std::string>& aligned,
+                                        const std::string& structure) {
+  std::string shared(structure.size(), '.');
+  const std::vector<int> partner = PartnerTable(structure);
+  for (int column = 0; column < static_cast<int>(structure.size()); ++column) {
+    const int mate = partner[column];
+    if (mate <= column) continue;
+    int pairing = 0;
+    for (const std::string& row : aligned) pairing += MotifRefiner::CanPair(row[column], row[mate]);
+    if (2 * pairing < static_cast<int>(aligned.size())) continue;
+    shared[column] = '(';
+    shared[mate] = ')';
+  }
+  return shared;
+}
+
+Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
+                             std::vector<std::string>* warnings) {
+  const int columns = static_cast<int>(motif.CountColumns());
+  if (motif.rows.empty() || columns == 0) return Unchanged(motif);
+  for (const MotifRow& row : motif.rows)
+    if (static_cast<int>(row.aligned.size()) != columns) return Unchanged(motif);
+
+  std::vector<Stretch> stretches;
+  std::vector<int> members;
+  for (const MotifRow& row : motif.rows) {
+    // Only the sequences that carry the motif shape its element.
+    stretches.push_back(row.hasMembership && !row.member ? Stretch()
+                                                          : MakeStretch(row, longestWindow));
+    if (stretches.back().usable) members.push_back(static_cast<int>(stretches.size()) - 1);
+  }
+  if (members.empty()) return Unchanged(motif);
+
+  std::vector<std::string> alignment = WithoutEmptyColumns(FirstAlignment(motif, members, stretches));
+  helixfold::AliFoldResult fold = helixfold::AliFold(alignment);
+  for (int round = 0; round < kMaxRounds; ++round) {
+    // One side of the pairs moves toward the other in a round, the other
+    // side in the next.
+    std::vector<std::string> next =
+        StructuralAligner::RealignAll(alignment, fold.structure, round % 2 == 0);
+    if (next == alignment && round > 0) break;
+    alignment = std::move(next);
+    fold = helixfold::AliFold(alignment);
+  }
+  const std::string shared = SharedPairs(alignment, fold.structure);
+  const std::size_t first = shared.find('(');
+  if (first == std::string::npos) return Unchanged(motif);
+  const std::size_t last = shared.rfind(')');
+
+  // The element: the columns from its outermost pairs in.
+  const std::string consensus = shared.substr(first, last - first + 1);
+  const int span = static_cast<int>(consensus.size());
+  std::vector<std::string> element;
+  for (const std::string& row : alignment) element.push_back(row.substr(first, span));
+
+  Motif refined = motif;
+  refined.refined.clear();
+  refined.isRefined = true;
+  refined.rows.clear();
+  // Every region's letters on the element's columns, or nothing where it
+  // keeps what it has.
+  std::vector<std::string> rowText(motif.rows.size());
+  std::vector<bool> takesPart(motif.rows.size(), false);
+  std::vector<MotifRow> rows = motif.rows;
+  for (std::size_t index = 0; index < members.size(); ++index) {
+    const int row = members[index];
+    const std::string& text = element[index];
+    const std::string structure = MotifRefiner::RowStructure(text, consensus);
+    if (structure.find('(') == std::string::npos) continue;
+    // The stretch's letters before the element's first column.
+    const std::string& full = alignment[index];
+    const int lettersBefore = static_cast<int>(
+        std::count_if(full.begin(), full.begin() + first, [](char letter) { return letter != kGap; }));
+    MotifRow& region = rows[row];
+    region.start = stretches[row].start + lettersBefore + 1;
+    region.letters.clear();
+    for (char letter : text)
+      if (letter != kGap) region.letters += letter;
+    region.end = region.start + static_cast<int>(region.letters.size()) - 1;
+    region.structure = structure;
+    // Only pairs the letters form are asked for: the engine has nothing to
+    // warn of, and would it, the warning names the region.
+    std::string engineWarnings;
+    region.energy = ViennaLib::CalcEnergy(region.letters, region.structure, &engineWarnings);
+    if (!engineWarnings.empty() && warnings != nullptr)
+      warnings->push_back("Refinement (--refine), sequence '" + region.sequenceName +
+                          "', letters " + std::to_string(region.start) + "-" +
+                          std::to_string(region.end) + ": " + engineWarnings);
+    // Its fitness was against the found profile, not this element.
+    region.hasFitness = false;
+    region.fitness = 0.0f;
+    rowText[row] = text;
+    takesPart[row] = true;
+  }
+  // A region that keeps what it has gets columns of its own after the
+  // element's, its letters in them.
+  int kept = 0;
+  for (std::size_t row = 0; row < rows.size(); ++row)
+    if (!takesPart[row]) kept = std::max(kept, static_cast<int>(rows[row].letters.size()));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (takesPart[row]) {
+      rowText[row] += std::string(kept, kGap);
+    } else {
+      const std::string letters = Normalized(rows[row].letters);
+      rowText[row] = std::string(span, kGap) + letters +
+                     std::string(kept - static_cast<int>(letters.size()), kGap);
+    }
+    rows[row].aligned = rowText[row];
+    rows[row].alignedStructure = MotifBuilder::AlignStructure(rows[row].aligned, rows[row].structure);
+  }
+  refined.consensus = consensus + std::string(kept, '.');
+  refined.rows = std::move(rows);
+  std::vector<std::string> aligned;
+  for (const MotifRow& row : refined.rows) aligned.push_back(row.aligned);
+  refined.covariation = MotifRefiner::Covariation(aligned, refined.consensus);
+  refined.frequencies = MotifRefiner::Frequencies(refined.rows, span + kept);
+  return refined;
+}

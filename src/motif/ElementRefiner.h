@@ -1,0 +1,46 @@
+// The whole element of a found motif, by realigning and refolding: every
+// region is taken with the letters beside it in its sequence (as far as the
+// longest window the search folded reaches past it), these stretches are
+// aligned to each other as structured RNA is aligned, the consensus
+// structure is folded from the alignment (the engine's alignment fold: the
+// rows' folding energy averaged, a reward for pairs that covary, a penalty
+// for rows that cannot pair), and the two steps alternate until the
+// alignment no longer changes. Each region then takes the consensus pairs
+// its letters form, and the element's ends are its outermost consensus
+// pairs.
+//
+// A region whose place in its sequence is not known, or whose letters are
+// not there, or that forms no consensus pair, keeps what it has. The result
+// depends on nothing but the motif: no randomness, no threads.
+#ifndef HELIXSIEVE_ELEMENTREFINER_H
+#define HELIXSIEVE_ELEMENTREFINER_H
+
+#include <string>
+#include <vector>
+
+#include "Motif.h"
+
+class ElementRefiner {
+ public:
+  // Alignment and fold alternate at most this often: they settle in two or
+  // three rounds when the element is there.
+  static constexpr int kMaxRounds = 4;
+
+  // The refined form of `motif`: rows match its rows one for one, isRefined
+  // is set, and refined is empty. Each region's stretch reaches as far on
+  // either side as an element of `longestWindow` letters holding the region
+  // could, within its sequence, and stops before a letter that is not a
+  // nucleotide.
+  // The engine's warnings, if any, go to `warnings`. A region of a sequence
+  // found not to carry the motif (--members) keeps what it has.
+  static Motif Refine(const Motif& motif, int longestWindow,
+                      std::vector<std::string>* warnings = nullptr);
+
+  // The consensus pairs of `structure` over the rows of `aligned` that at
+  // least half of the rows form canonically: the pairs an element holds in
+  // most of its sequences.
+  static std::string SharedPairs(const std::vector<std::string>& aligned,
+                                 const std::string& structure);
+};
+
+#endif

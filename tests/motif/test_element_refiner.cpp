@@ -1,0 +1,243 @@
+// Refinement by realigning and refolding: a family of stem-loops found by
+// its upper part, whose lower stem (covarying, behind a bulge placed
+// differently in some rows) lies in random flanks, refined into the whole
+// element; bad input that must leave regions as they are without a crash;
+// the structural alignment of rows; the same result for every thread count.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ElementRefiner.h"
+#include "Motif.h"
+#include "MotifRefiner.h"
+#include "StructuralAligner.h"
+#include "ViennaLib.h"
+#include "test_findings_support.h"
+
+namespace {
+
+constexpr float kOriginalEnergy = -1.25f;
+
+std::string RandomFlank(std::mt19937& random, int length) {
+  std::string flank;
+  for (int index = 0; index < length; ++index) flank += "ACGT"[random() % 4];
+  return flank;
+}
+
+// The planted element: lower stem of 6 pairs (three kinds, two of its pairs
+// covarying), a bulged A, upper stem of 5 pairs, loop CAGUGA. The region the search found
+// is the upper stem and loop alone.
+struct Planted {
+  Motif motif;
+  std::vector<int> elementStart;  // 1-based
+  std::vector<int> elementEnd;
+};
+
+Planted PlantedFamily(int rows, unsigned seed) {
+  static const char* const kLowerLeft[] = {"GGATCC", "GCATCC", "GGATGC"};
+  static const char* const kLowerRight[] = {"GGATCC", "GGATGC", "GCATCC"};
+  static const char* const kUpperLeft[] = {"TCCTG", "ACCTG", "TCGTG"};
+  static const char* const kUpperRight[] = {"CAGGA", "CAGGT", "CACGA"};
+  std::mt19937 random(seed);
+  Planted planted;
+  for (int row = 0; row < rows; ++row) {
+    const std::string upper = std::string(kUpperLeft[row % 3]) + "CAGTGA" + kUpperRight[row % 3];
+    const std::string element = std::string(kLowerLeft[row % 3]) + "A" + upper + kLowerRight[row % 3];
+    const std::string before = RandomFlank(random, 30 + static_cast<int>(random() % 20));
+    const std::string after = RandomFlank(random, 30 + static_cast<int>(random() % 20));
+    const int start = static_cast<int>(before.size()) + 8;  // 1-based start of `upper`
+    MotifRow region = findings_test::RowOf("seq" + std::to_string(row + 1), start, upper,
+                                           "(((((......)))))");
+    region.sequenceLetters = before + element + after;
+    region.energy = kOriginalEnergy;
+    planted.motif.rows.push_back(region);
+    planted.elementStart.push_back(static_cast<int>(before.size()) + 1);
+    planted.elementEnd.push_back(static_cast<int>(before.size() + element.size()));
+  }
+  planted.motif.consensus = "(((((......)))))";
+  return planted;
+}
+
+// What every refined motif holds: rows matching one for one, equally wide,
+// their letters where they say, the engine's energy of each refined row.
+void ExpectWellFormed(const Motif& motif, const Motif& refined) {
+  ASSERT_TRUE(refined.isRefined);
+  ASSERT_EQ(refined.rows.size(), motif.rows.size());
+  const std::size_t columns = refined.CountColumns();
+  EXPECT_EQ(refined.consensus.size(), columns);
+  EXPECT_EQ(refined.covariation.size(), columns);
+  EXPECT_TRUE(refined.refined.empty());
+  for (std::size_t index = 0; index < refined.rows.size(); ++index) {
+    const MotifRow& row = refined.rows[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1));
+    ASSERT_EQ(row.aligned.size(), columns);
+    ASSERT_EQ(row.alignedStructure.size(), columns);
+    std::string letters, structure;
+    for (std::size_t column = 0; column < columns; ++column) {
+      if (row.aligned[column] == '-') continue;
+      letters += row.aligned[column];
+      structure += row.alignedStructure[column];
+    }
+    EXPECT_EQ(letters, row.letters);
+    EXPECT_EQ(structure, row.structure);
+    const MotifRow& found = motif.rows[index];
+    if (row.start == found.start && row.letters == found.letters && row.structure == found.structure)
+      continue;
+    ASSERT_TRUE(row.HasPosition());
+    EXPECT_EQ(row.sequenceLetters.substr(row.start - 1, row.letters.size()), row.letters);
+    EXPECT_FLOAT_EQ(row.energy,
+                    ViennaLib::GetSharedInstance()->CalcEnergy(row.letters, row.structure));
+  }
+}
+
+TEST(ElementRefiner, PlantedStemLoopIsRefinedIntoTheWholeElement) {
+  const Planted planted = PlantedFamily(9, 5);
+  const Motif refined = ElementRefiner::Refine(planted.motif, 40);
+  ExpectWellFormed(planted.motif, refined);
+  // The whole element: 6 + 5 pairs in every row, from its first letter to
+  // its last.
+  EXPECT_EQ(std::count(refined.consensus.begin(), refined.consensus.end(), '('), 11)
+      << refined.consensus;
+  // A random flank letter may repeat the last letter of an arm: a row may
+  // then pair it one letter out, but not more than one row of nine, and
+  // every row holds the upper stem and most of the lower one.
+  int exact = 0;
+  for (std::size_t index = 0; index < refined.rows.size(); ++index) {
+    const MotifRow& row = refined.rows[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1) + " " + row.aligned);
+    exact += row.start == planted.elementStart[index] && row.end == planted.elementEnd[index] &&
+             row.structure == "((((((.(((((......)))))))))))";
+    EXPECT_GE(std::count(row.structure.begin(), row.structure.end(), '('), 10);
+  }
+  EXPECT_GE(exact, 8);
+  // The lower stem covaries; the upper stem's pairs that differ on both
+  // sides covary too.
+  EXPECT_NE(refined.covariation.find('('), std::string::npos);
+  // The same motif refines to the same bytes.
+  const Motif again = ElementRefiner::Refine(planted.motif, 40);
+  EXPECT_EQ(again.consensus, refined.consensus);
+  for (std::size_t index = 0; index < refined.rows.size(); ++index)
+    EXPECT_EQ(again.rows[index].aligned, refined.rows[index].aligned);
+}
+
+Motif MotifOf(const std::vector<std::pair<std::string, MotifRow>>& rows) {
+  Motif motif;
+  for (const auto& [sequence, given] : rows) {
+    MotifRow row = given;
+    row.sequenceLetters = sequence;
+    row.energy = kOriginalEnergy;
+    motif.rows.push_back(row);
+  }
+  return motif;
+}
+
+MotifRow Region(int start, const std::string& aligned, const std::string& structure) {
+  return findings_test::RowOf("seq", start, aligned, structure);
+}
+
+// Input a refinement must survive: the regions come back well formed, and
+// those that cannot take part keep what they have.
+TEST(ElementRefiner, BadInputLeavesRegionsWellFormed) {
+  const std::string hairpin = "GGACCGAAAGGTCC";
+  const std::string flank = "ATTACATATTCAAT";
+  const struct {
+    const char* name;
+    Motif motif;
+  } cases[] = {
+      {"OneRow", MotifOf({{flank + hairpin + flank, Region(15, hairpin, "((((((..))))))")}})},
+      {"RowsOfGapsOnly",
+       MotifOf({{flank, Region(0, "--------------", "..............")},
+                {flank, Region(0, "--------------", "..............")}})},
+      {"ColumnsNoRowCanPair",
+       MotifOf({{flank + "AAAAAAAAAAAAAA" + flank, Region(15, "AAAAAAAAAAAAAA", "..............")},
+                {flank + "AAAAAAAAAAAAAA" + flank, Region(15, "AAAAAAAAAAAAAA", "((((....))))..")}})},
+      {"FlanksCutBySequenceEnds",
+       MotifOf({{hairpin, Region(1, hairpin, "((((((..))))))")},
+                {hairpin + "A", Region(1, hairpin, "((((((..))))))")},
+                {"C" + hairpin, Region(2, hairpin, "((((((..))))))")}})},
+      {"ForeignLettersInFlanks",
+       MotifOf({{"NNNNNN" + hairpin + "N-N", Region(7, hairpin, "((((((..))))))")},
+                {"AC*" + hairpin + "GTNA", Region(4, hairpin, "((((((..))))))")},
+                {flank + hairpin + flank, Region(15, hairpin, "((((((..))))))")}})},
+      {"LettersNotWhereTheRegionSays",
+       MotifOf({{flank + hairpin + flank, Region(3, hairpin, "((((((..))))))")},
+                {flank + hairpin + flank, Region(15, hairpin, "((((((..))))))")}})},
+      {"NoRegions", Motif()},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Motif refined = ElementRefiner::Refine(test.motif, 60);
+    ExpectWellFormed(test.motif, refined);
+    for (const MotifRow& row : refined.rows)
+      for (char letter : row.letters) EXPECT_NE(std::string("ACGT").find(letter), std::string::npos);
+  }
+  // A region whose letters are not where it says keeps what it has.
+  const Motif refined = ElementRefiner::Refine(cases[5].motif, 60);
+  EXPECT_EQ(refined.rows[0].start, 3);
+  EXPECT_EQ(refined.rows[0].energy, kOriginalEnergy);
+  // Sequence ends and foreign letters bound the stretches: the hairpin is
+  // refined within them.
+  const Motif cut = ElementRefiner::Refine(cases[4].motif, 60);
+  EXPECT_EQ(cut.rows[0].letters, hairpin);
+  EXPECT_EQ(cut.rows[0].structure, "(((((....)))))");
+}
+
+TEST(ElementRefiner, SharedPairsAreThoseMostRowsForm) {
+  EXPECT_EQ(ElementRefiner::SharedPairs({"GAAAC", "GAAAC", "AAAAC"}, "(...)"), "(...)");
+  EXPECT_EQ(ElementRefiner::SharedPairs({"GAAAC", "AAAAC", "AAAAC"}, "(...)"), ".....");
+  // Half of the rows is enough; a gap pairs with nothing.
+  EXPECT_EQ(ElementRefiner::SharedPairs({"G-AAC", "AAAAA"}, "((.))"), "(...)");
+}
+
+// Motifs refined by 1 and by 4 workers are the same, byte for byte.
+TEST(ElementRefinerThreads, SameRefinedMotifsForEveryWorkerCount) {
+  RunFindings one, four;
+  for (unsigned seed = 1; seed <= 6; ++seed) one.motifs.push_back(PlantedFamily(5, seed).motif);
+  four = one;
+  MotifRefiner::RefineAll(one, 40, 1);
+  MotifRefiner::RefineAll(four, 40, 4);
+  for (std::size_t index = 0; index < one.motifs.size(); ++index) {
+    ASSERT_EQ(one.motifs[index].refined.size(), 1u);
+    ASSERT_EQ(four.motifs[index].refined.size(), 1u);
+    const Motif& first = one.motifs[index].refined[0];
+    const Motif& second = four.motifs[index].refined[0];
+    EXPECT_EQ(first.consensus, second.consensus);
+    EXPECT_EQ(first.covariation, second.covariation);
+    for (std::size_t row = 0; row < first.rows.size(); ++row) {
+      EXPECT_EQ(first.rows[row].aligned, second.rows[row].aligned);
+      EXPECT_EQ(first.rows[row].start, second.rows[row].start);
+      EXPECT_EQ(first.rows[row].energy, second.rows[row].energy);
+    }
+  }
+}
+
+TEST(StructuralAligner, ProgressiveAlignmentOpensGapsForInsertions) {
+  const std::vector<std::string> aligned =
+      StructuralAligner::AlignProgressively({"GATTACAGATTACA", "GATTACAGATTACA", "GATTACTTTAGATTACA", ""});
+  ASSERT_EQ(aligned.size(), 4u);
+  EXPECT_EQ(aligned[0], "GATTAC---AGATTACA");
+  EXPECT_EQ(aligned[2], "GATTACTTTAGATTACA");
+  EXPECT_EQ(aligned[3], std::string(17, '-'));
+}
+
+// A row whose 5' arm sits one column out of phase with its 3' arm: aligned
+// again with the consensus in view, its arms pair.
+TEST(StructuralAligner, RealignmentPutsARowsArmsInPhase) {
+  const std::vector<std::string> alignment = {"GGACC-GAAAGGTCC", "CCTGG-GAAACCAGG",
+                                              "GCAGC-GAAAGCTGC", "-CGTCAGAAATGACG"};
+  const std::string consensus = "(((((.....)))))";
+  const std::vector<std::string> realigned = StructuralAligner::RealignRow(alignment, 3, consensus, true);
+  // The column only the shifted row filled goes.
+  ASSERT_EQ(realigned.size(), 4u);
+  EXPECT_EQ(realigned[0], "GGACCGAAAGGTCC");
+  EXPECT_EQ(realigned[3], "CGTCAGAAATGACG");
+  EXPECT_EQ(MotifRefiner::RowStructure(realigned[3], "(((((....)))))"), "(((((....)))))");
+  // One row, or a row out of range: the alignment as it is.
+  EXPECT_EQ(StructuralAligner::RealignRow({"GA-C"}, 0, "(..)", true), std::vector<std::string>{"GAC"});
+  EXPECT_EQ(StructuralAligner::RealignAll({}, "", false), std::vector<std::string>{});
+}
+
+}  // namespace
