@@ -44,56 +44,6 @@ struct Row {
   std::vector<std::string> options;
 };
 
-struct Figures {
-  double wall = 0.0;
-  double user = 0.0;
-  long peakKiB = 0;
-  std::uint64_t checksum = 0;
-  bool ok = false;
-};
-
-double Seconds(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }
-
-// Runs `arguments` in `dir` with standard output thrown away; `output` names
-// the file whose checksum is taken ("" for the results file of the child).
-Figures RunJob(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
-               const std::string& output) {
-  Figures figures;
-  // A child must not inherit (and print again) what is still buffered.
-  std::fflush(stdout);
-  const auto started = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) return figures;
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(child, &status, 0, &usage) != child) return figures;
-  figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  figures.user = Seconds(usage.ru_utime);
-  figures.peakKiB = usage.ru_maxrss;
-  const std::filesystem::path file =
-      dir / (output.empty() ? "results_" + std::to_string(child) + ".hxs" : output);
-  figures.checksum = bench::Checksum(bench::ReadAll(file));
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-  figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return figures;
-}
-
-void PrintFigures(const char* label, const Figures& figures) {
-  std::printf("  %-14s wall %8.2f s  user %8.2f s  peak %8ld KiB  checksum %016llx%s\n", label,
-              figures.wall, figures.user, figures.peakKiB,
-              static_cast<unsigned long long>(figures.checksum), figures.ok ? "" : "  FAILED");
-}
-
 // One job at --cpu 1, at --cpu P and, when given, by the baseline program.
 void RunRow(const std::filesystem::path& dir, const std::string& program,
             const std::string& baseline, int workers, const std::string& input,
@@ -103,19 +53,19 @@ void RunRow(const std::filesystem::path& dir, const std::string& program,
   std::vector<std::string> one = arguments, many = arguments;
   one.insert(one.end(), {"--cpu", "1"});
   many.insert(many.end(), {"--cpu", std::to_string(workers)});
-  const Figures single = RunJob(dir, one, output);
-  const Figures parallel = RunJob(dir, many, output);
-  PrintFigures("--cpu 1", single);
+  const bench::Figures single = bench::RunJob(dir, one, output);
+  const bench::Figures parallel = bench::RunJob(dir, many, output);
+  bench::PrintFigures("--cpu 1", single);
   const std::string label = "--cpu " + std::to_string(workers);
-  PrintFigures(label.c_str(), parallel);
+  bench::PrintFigures(label.c_str(), parallel);
   std::printf("  speed-up --cpu %d against --cpu 1: %.2f%s\n", workers,
               single.wall / parallel.wall,
               single.checksum == parallel.checksum ? "" : "  (RESULTS DIFFER)");
   if (baseline.empty()) return;
   std::vector<std::string> old = arguments;
   old[0] = baseline;
-  const Figures before = RunJob(dir, old, output);
-  PrintFigures("baseline", before);
+  const bench::Figures before = bench::RunJob(dir, old, output);
+  bench::PrintFigures("baseline", before);
   std::printf("  speed-up against the baseline: --cpu 1 %.2f, --cpu %d %.2f%s\n",
               before.wall / single.wall, workers, before.wall / parallel.wall,
               before.checksum == single.checksum ? "" : "  (RESULTS DIFFER FROM THE BASELINE)");

@@ -253,7 +253,9 @@ class Run {
   void Check();
   // Every search the settings ask for (-i of them; --auto: the ladder and
   // its controls; --refine: the refined forms), progress on the message
-  // stream and reports to the results file.
+  // stream and reports to the results file. Called again, it searches
+  // again, its searches numbered on from the earlier ones (as -i numbers
+  // them).
   Findings Search();
   // "-o": every sequence's candidate regions into the file (a file that
   // cannot be written is said on standard error, as the command line does).

@@ -105,6 +105,18 @@ void Sequence::RemoveCandidates() {
   _rejectedRegions = 0;
 }
 
+void Sequence::KeepOnlyRegions(std::vector<const Region*> kept) {
+  std::sort(kept.begin(), kept.end());
+  std::size_t held = 0;
+  for (Region* region : _regions) {
+    if (std::binary_search(kept.begin(), kept.end(), region))
+      _regions[held++] = region;
+    else
+      delete region;
+  }
+  _regions.resize(held);
+}
+
 bool Sequence::IsValidInput(std::istream& stream) const {
   return LineReader::NextLineContinuesItem(stream);
 }
@@ -123,7 +135,8 @@ void Sequence::AddRegions(std::istream& stream, float energyThreshold, bool opti
       continue;
     }
     // The threshold is used as given: 1.0 keeps its plain meaning here.
-    if (region->GetEnergy() < energyThreshold && (!optimalOnly || region->HasOptimalStructure(engine)))
+    if (region->GetEnergy() < energyThreshold &&
+        (!optimalOnly || region->HasOptimalStructure(engine)))
       _regions.push_back(region);
     else
       delete region;

@@ -133,6 +133,10 @@ class Sequence {
   // Deletes every region and zeroes the rejected count, so that candidates
   // of other lengths can be produced afresh (--auto).
   void RemoveCandidates();
+  // Deletes every region but those of `kept` (in any order), which keep
+  // their order: a search that is done with a sequence's candidates keeps
+  // only those its profiles hold. The rejected count stays.
+  void KeepOnlyRegions(std::vector<const Region*> kept);
 
   // True when the next non-empty line continues the current item (it does
   // not begin with '>', '!' or '#'); empty lines are consumed.

@@ -2,8 +2,11 @@
 // the searches are the manager's.
 #include "AutoRun.h"
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <thread>
 #include <utility>
 
 #include "AlignmentManager.h"
@@ -44,6 +47,28 @@ std::string AutoRun::Run() const {
     letters.push_back(_manager.GetSequenceAtIndex(i)->GetLetters());
   std::vector<int> searchOfRange;
   std::ostream& messages = _manager.GetMessageStream();
+
+  // The control searches read a copy of what they need of the run, taken
+  // now (the input searches change the run as they go), and its background
+  // total, counted now so that they only read it.
+  _manager.GetAlphabet().GetTotalOccurences(false);
+  const std::unique_ptr<AlignmentManager> prototype = _manager.MakeControlRun(letters);
+  // With several workers the input searches run in this thread alone,
+  // each control search on one of the other workers.
+  const int workers = _manager.GetWorkerPool().CountWorkers();
+  std::unique_ptr<WorkerPool> controlWorkers;
+  if (workers > 1) {
+    controlWorkers = std::make_unique<WorkerPool>(workers - 1);
+    _manager.SetWorkerCount(1);
+  }
+  struct RestoreWorkers {
+    AlignmentManager& manager;
+    int workers;
+    ~RestoreWorkers() {
+      if (workers > 1) manager.SetWorkerCount(workers);
+    }
+  } restoreWorkers{_manager, workers};
+
   const std::vector<RangeSignificance> figures = _search.RunSideBySide(
       letters,
       [&](const LengthRange& range, std::ostream& out) {
@@ -57,16 +82,33 @@ std::string AutoRun::Run() const {
         const AutoSearch::BestScore best =
             _manager.SearchRange(range.minLength, range.maxLength, nullptr);
         searchOfRange.push_back(_manager.GetSearchCount());
-        // The workers read the background total at once: counted now.
-        _manager.GetAlphabet().GetTotalOccurences(false);
         return best;
       },
       [&](const LengthRange& range, const std::vector<std::string>& control) {
-        return _manager.SearchControl(range.minLength, range.maxLength, control);
+        return prototype->SearchControl(range.minLength, range.maxLength, control);
       },
-      // Each control search on one worker, in a run of its own.
-      [&](std::size_t count, const std::function<void(std::size_t)>& task) {
-        _manager.GetWorkerPool().Run(count, [&task](std::size_t k, int) { task(k); });
+      [&](std::size_t count,
+          const std::function<void(std::size_t)>& task) -> std::function<void()> {
+        const auto run = [task](WorkerPool& pool, std::size_t pieces) {
+          pool.Run(pieces, [&task](std::size_t k, int) { task(k); });
+        };
+        // One worker: the controls run after the input searches, in turn.
+        if (!controlWorkers)
+          return [this, run, count] { run(_manager.GetWorkerPool(), count); };
+        // The other workers, driven from a thread of their own, whose
+        // failure is rethrown by the wait.
+        auto failure = std::make_shared<std::exception_ptr>();
+        auto driver = std::make_shared<std::thread>([&pool = *controlWorkers, run, count, failure] {
+          try {
+            run(pool, count);
+          } catch (...) {
+            *failure = std::current_exception();
+          }
+        });
+        return [driver, failure] {
+          if (driver->joinable()) driver->join();
+          if (*failure) std::rethrow_exception(*failure);
+        };
       },
       messages);
   const int chosen = Significance::ChooseRange(figures);

@@ -222,8 +222,9 @@ std::string MotifsRun::Run() const {
       _manager.GetWorkerPool().Run(chainOfSet.size(), [&](std::size_t c, int) {
         const int set = static_cast<int>(c);
         const std::vector<std::string> controlSet =
-            _settings.background != nullptr ? _settings.background->MakeControlSet(letters, seed, set)
-                                            : AutoSearch::MakeControlSet(letters, seed, set);
+            _settings.background != nullptr
+                ? _settings.background->MakeControlSet(letters, seed, set)
+                : AutoSearch::MakeControlSet(letters, seed, set);
         chainOfSet[c] = Chain(range, &controlSet, forms, static_cast<int>(input.size()));
         const std::lock_guard<std::mutex> lock(telling);
         messages << ((done + 1) % 10 == 0 ? '|' : '.') << std::flush;

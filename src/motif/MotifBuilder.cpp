@@ -32,8 +32,10 @@ Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank) {
   const std::vector<float> fitness =
       known > 0 ? profile.CalcReportedFitness(&mean) : std::vector<float>();
   std::vector<std::string> alignedStructures;
+  const std::vector<const Region*> regions = profile.GetRegions();
+  const std::vector<std::string> alignedStrings = profile.GetAlignedStrings();
   for (unsigned i = 0; i < known; ++i) {
-    const Region& region = *profile.GetRegionAtIndex(static_cast<int>(i));
+    const Region& region = *regions[i];
     const Sequence& sequence = *region.GetParent();
     MotifRow row;
     row.sequence = &sequence;
@@ -49,7 +51,7 @@ Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank) {
     row.energy = region.GetEnergy();
     row.hasFitness = std::isfinite(fitness[i]);
     row.fitness = row.hasFitness ? fitness[i] : 0.0f;
-    const std::string& aligned = profile.GetAlignedStringAtIndex(static_cast<int>(i));
+    const std::string& aligned = alignedStrings[i];
     row.aligned = UpperCased(aligned);
     row.alignedStructure = AlignStructure(aligned, region.GetStructure());
     alignedStructures.push_back(row.alignedStructure);

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "Alphabet.h"
 #include "InputFile.h"
@@ -409,6 +410,9 @@ Sequence::WindowTests AlignmentManager::MakeWindowTests(int minLength, int maxLe
 
 void AlignmentManager::ApplyMask(Sequence* sequence,
                                  std::vector<Sequence::StretchCandidates>& candidates) const {
+  // Looked up only when there is a mask: a search of many sequences
+  // reaches this for every one of them.
+  if (_mask.empty()) return;
   const auto at = std::find(_searched.begin(), _searched.end(), sequence);
   if (at == _searched.end()) return;
   const std::size_t index = static_cast<std::size_t>(at - _searched.begin());
@@ -485,12 +489,11 @@ std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
     for (std::size_t first = 0; first < regions[g].size(); first += kRegionsPerPiece)
       pieces.push_back({g, first, std::min(kRegionsPerPiece, regions[g].size() - first)});
   }
-  // The parents' column costs are a cache filled on first use: filled in a
-  // job of their own, once per parent, then only read.
-  std::sort(scored.begin(), scored.end());
-  scored.erase(std::unique(scored.begin(), scored.end()), scored.end());
+  // The parents' column costs are a cache filled on first use: filled
+  // here, then only read. The selection fills them as it builds the kept
+  // profiles, so only a search's first parents have any to fill.
   PrepareWorkers();
-  _pool->Run(scored.size(), [&scored](std::size_t k, int) { scored[k]->GetColumnCosts(); });
+  for (Profile* parent : scored) parent->GetColumnCosts();
   _pool->Run(pieces.size(), [&](std::size_t index, int) {
     const Piece& piece = pieces[index];
     Profile::ScoreOfExtensions(*parents[piece.group], regions[piece.group].data() + piece.first,
@@ -607,7 +610,10 @@ void AlignmentManager::AlignmentPostflight(long seed, std::vector<Profile*>& pro
   if (!profiles.empty()) _bestScore = profiles[0]->GetScore(false);
   DisplayResults(profiles, seed);
   // The search's last report: what the output writers carry on.
-  if (!_quiet && _finalProfiles) _finalProfiles(profiles, _searchCount);
+  if (!_quiet && _finalProfiles) {
+    KeepReportedFitness(profiles);
+    _finalProfiles(profiles, _searchCount);
+  }
   if (_searchEnd) _searchEnd(profiles, _searched);
   // The list keeps its dangling entries; the caller discards it.
   std::for_each(profiles.begin(), profiles.end(), DeleteProfile());
@@ -670,6 +676,52 @@ bool AlignmentManager::StartSearch(std::vector<Profile*>& best) const {
   return true;
 }
 
+// The sequences whose candidates a progressive search produced. It reaches
+// each sequence once: when its step is over, its candidates that no best
+// profile holds can never be used again and are released, so that memory
+// follows the profiles kept, not the sequences passed. At the search's end
+// (every profile gone) their remaining candidates go too, and the next
+// search ("-i") produces them afresh, the same ones. Hand-picked regions are
+// never released, and nothing is while a search-end handler (--members)
+// reads every candidate.
+class AlignmentManager::ProducedCandidates {
+ public:
+  explicit ProducedCandidates(bool releasing) : _releasing(releasing) {}
+  ~ProducedCandidates() {
+    for (Sequence* sequence : _sequences) sequence->RemoveCandidates();
+  }
+  ProducedCandidates(const ProducedCandidates&) = delete;
+  ProducedCandidates& operator=(const ProducedCandidates&) = delete;
+
+  void Reach(RegionsAhead& regions, std::size_t index, Sequence& sequence) const {
+    const bool producing = _releasing && sequence.CountRegions() == 0;
+    regions.Reach(index);
+    if (producing && sequence.CountRegions() > 0) {
+      _sequences.push_back(&sequence);
+      _produced.insert(&sequence);
+    }
+  }
+  // Keeps only the regions of `sequence` that `best` hold at row `row`
+  // (-1: the last), when this search produced them.
+  void Release(Sequence& sequence, const std::vector<Profile*>& best, int row) const {
+    if (_produced.count(&sequence) == 0) return;
+    std::vector<const Region*> held;
+    for (const Profile* profile : best) {
+      const int count = static_cast<int>(profile->CountKnownRegions());
+      const int index = row < 0 ? count - 1 : row;
+      if (index < 0 || index >= count) continue;
+      const Region* region = profile->GetRegionAtIndex(index);
+      if (region->GetParent() == &sequence) held.push_back(region);
+    }
+    sequence.KeepOnlyRegions(std::move(held));
+  }
+
+ private:
+  const bool _releasing;
+  mutable std::vector<Sequence*> _sequences;
+  mutable std::unordered_set<const Sequence*> _produced;
+};
+
 void AlignmentManager::PerformAlignment() {
   const int n = static_cast<int>(_sequences.size());
   std::vector<Profile*> best;
@@ -686,20 +738,23 @@ void AlignmentManager::PerformAlignment() {
     if (_verbose) *_messages << " Done.\n";
   }
 
-  // Each sequence's candidates become its own when the search reaches it.
+  // Each sequence's candidates become its own when the search reaches it;
+  // once its step is over, only those the best profiles hold are kept.
+  // Not while a search-end handler reads every candidate.
+  const ProducedCandidates produced(!_searchEnd);
   RegionsAhead regions(*this, _sequences);
   int progress = 0;
   if (best.empty()) {
     Sequence& first = *_sequences[0];
     Sequence& second = *_sequences[1];
     *_messages << "Processing sequence: " << first.GetName() << " (1 out of " << n << ")";
-    regions.Reach(0);
+    produced.Reach(regions, 0, first);
     if (_verbose) {
       *_messages << "\nRegions (accepted/discarded): " << first.CountRegions() << "/"
                 << first.CountRejectedRegions();
     }
     *_messages << "\nProcessing sequence: " << second.GetName() << " (2 out of " << n << ")";
-    regions.Reach(1);
+    produced.Reach(regions, 1, second);
     const int total = first.CountRegions() * second.CountRegions();
     if (total == 0) {
       *_messages << "\n\nNo alignments to do.\n";
@@ -719,13 +774,15 @@ void AlignmentManager::PerformAlignment() {
       return;
     }
     *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
+    produced.Release(first, best, 0);
+    produced.Release(second, best, 1);
   }
 
   for (int k = startPosition; k < n; ++k) {
     Sequence& sequence = *_sequences[k];
     *_messages << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
               << ")";
-    regions.Reach(k);
+    produced.Reach(regions, static_cast<std::size_t>(k), sequence);
     const int total = sequence.CountRegions() * static_cast<int>(best.size());
     if (_verbose) {
       progress = 0;
@@ -757,6 +814,9 @@ void AlignmentManager::PerformAlignment() {
       return;
     }
     *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
+    // A best profile that holds a region of this sequence took it last
+    // (one that skipped the sequence holds none).
+    produced.Release(sequence, best, -1);
   }
 
   AlignmentPostflight(reportedSeed, best);
@@ -1071,20 +1131,30 @@ template <typename Entry>
 std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
                                                    unsigned keptCount) const {
   // Not stable, no tie-break: candidates of equal score may come out in any
-  // order (the same one for the same candidates).
+  // order (the same one for the same candidates). Sorted as small keys: the
+  // sort makes the same comparisons and the same moves whatever it moves,
+  // so the order is that of sorting the entries themselves.
   // With skips, profiles of different sizes compete: ranked by their total
   // information, the score summed over the regions.
   const bool byTotal = _skipsAllowed;
-  const auto key = [byTotal](const Entry& entry) {
-    return byTotal ? entry.Score() * static_cast<float>(entry.Regions()) : entry.Score();
+  struct Key {
+    float score;
+    std::uint32_t entry;
   };
-  std::sort(entries.begin(), entries.end(), [&key](const Entry& first, const Entry& second) {
-    return ScoreRanksAbove(key(first), key(second));
+  std::vector<Key> keys(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const Entry& entry = entries[k];
+    const float score =
+        byTotal ? entry.Score() * static_cast<float>(entry.Regions()) : entry.Score();
+    keys[k] = {score, static_cast<std::uint32_t>(k)};
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& first, const Key& second) {
+    return ScoreRanksAbove(first.score, second.score);
   });
   std::vector<const Entry*> keptEntries;
   std::size_t next = 0;
-  for (; next < entries.size() && keptEntries.size() < keptCount; ++next) {
-    Entry& entry = entries[next];
+  for (; next < keys.size() && keptEntries.size() < keptCount; ++next) {
+    Entry& entry = entries[keys[next].entry];
     Profile* parent = entry.Parent();
     if (parent != nullptr && parent->AddChild() > _maxChildren) {
       entry.Discard();
@@ -1092,7 +1162,7 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
       keptEntries.push_back(&entry);
     }
   }
-  for (; next < entries.size(); ++next) entries[next].Discard();
+  for (; next < keys.size(); ++next) entries[keys[next].entry].Discard();
   // Only the kept extensions become profiles, built (and scored) by the
   // workers in the list's order.
   std::vector<Profile*> kept(keptEntries.size());
@@ -1100,18 +1170,20 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   for (const Entry* entry : keptEntries)
     if (entry->Parent() != nullptr && entry->Parent()->GetLength() > 0)
       entry->Parent()->GetColumnCosts();
+  // Each with the column costs that the next step's scoring reads.
   _pool->Run(kept.size(), [&](std::size_t k, int) {
     kept[k] = keptEntries[k]->Build();
     kept[k]->GetScore(false);
+    kept[k]->GetColumnCosts();
   });
   return kept;
 }
 
 void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const {
-  // The walk still read the parents: only now may they go. The workers
-  // built them, and release them too: one thread alone releasing what many
-  // allocated is a step's longest serial part.
-  _pool->Run(best.size(), [&best](std::size_t k, int) { delete best[k]; });
+  // The walk still read the parents: only now may they go. A profile holds
+  // a few blocks (its columns; its rows are shared), so this thread
+  // releases them faster than a job could hand them out.
+  for (Profile* profile : best) delete profile;
   best.swap(kept);
 }
 
@@ -1137,7 +1209,16 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
 
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
   if (_quiet || !_writeResults) return;
+  KeepReportedFitness(profiles);
   GetResultsFile().DisplayResults(profiles, seed, *_messages);
+}
+
+void AlignmentManager::KeepReportedFitness(const std::vector<Profile*>& profiles) const {
+  // The regions' fitness, a table per region of every profile, is most of
+  // a report's work: computed by the workers first, a profile each.
+  _pool->Run(profiles.size(), [&profiles](std::size_t k, int) {
+    profiles[k]->KeepReportedFitness();
+  });
 }
 
 void AlignmentManager::WriteReport(std::vector<Profile*>& profiles, long seed,

@@ -108,8 +108,8 @@ class AlignmentManager {
   // The run SearchControl searches in, for several searches of the same
   // control set (SearchRange with no letters): quiet, one worker, the
   // input's settings, background, stored profiles and, as they are now, its
-  // mask, skips and search-end handler. It reads this run's alphabet, which
-  // must outlive it.
+  // mask, skips and search-end handler. It reads this run's alphabet: this
+  // run must outlive it.
   std::unique_ptr<AlignmentManager> MakeControlRun(
       const std::vector<std::string>& controlLetters) const;
   int GetSearchCount() const { return _searchCount; }
@@ -119,8 +119,8 @@ class AlignmentManager {
   void AlignmentPreflight();
   void AlignmentPostflight(long seed, std::vector<Profile*>& profiles);
 
-  // Candidate regions of the first two sequences on standard output, or of
-  // every sequence into an export file.
+  // Candidate regions of the first two sequences on the message stream, or
+  // of every sequence into an export file.
   void DisplayRegions();
   void SaveRegions(const std::string& path) const;
 
@@ -262,6 +262,8 @@ class AlignmentManager {
   // The candidates of the sequences a search reaches in turn, produced a
   // batch ahead and adopted by each sequence when it is reached.
   class RegionsAhead;
+  // The candidates a progressive search produced, released as it goes.
+  class ProducedCandidates;
   // Fills the shared caches the workers read; called before they start.
   void PrepareWorkers() const;
   // The scores of the extensions of parents[g] by each of regions[g], by
@@ -281,6 +283,8 @@ class AlignmentManager {
                                                           std::size_t from,
                                                           const float* lastScore) const;
   void ReleaseContents();
+  // Every profile's reported fitness, kept for the report and the findings.
+  void KeepReportedFitness(const std::vector<Profile*>& profiles) const;
   ResultsFileWriter GetResultsFile() const;
 
   // How the run came to be: its alphabet and messages are its own, or the

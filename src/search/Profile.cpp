@@ -72,8 +72,6 @@ Profile::Profile(const Region* first, const Region* second)
 Profile::Profile(const Region* first, const Region* second, const Alphabet& alphabet)
     : _alphabet(&alphabet) {
   InitProfile();
-  _regions.push_back(first);
-  _regions.push_back(second);
   _minRegionSize = std::min(first->GetSize(), second->GetSize());
   _maxRegionSize = std::max(first->GetSize(), second->GetSize());
 
@@ -82,11 +80,10 @@ Profile::Profile(const Region* first, const Region* second, const Alphabet& alph
     DistanceTable table(first, second, *_alphabet);
     table.GetAlignment(firstString, secondString);
   }
-  _alignedStrings.push_back(firstString);
-  _alignedStrings.push_back(secondString);
+  // Both count while the columns fold in.
+  _rows = _rows.Append(first, firstString, {}).Append(second, secondString, {});
 
-  for (std::vector<float>& row : _frequencies)
-    row.assign(firstString.size() + secondString.size(), 0.0f);
+  SizeColumns(firstString.size() + secondString.size());
   // The first letter opens column i, the second folds in with two regions.
   for (unsigned i = 0; i < firstString.size(); ++i) {
     UpdateFrequency(firstString[i], i, false);
@@ -111,9 +108,14 @@ Profile::Profile(const Profile& parent, Region* region, std::ostream& messages)
 
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
-  UpdateAlignments(parent._alignedStrings, columnMarks);
+  // The parent's rows stay as they are, shared: the new row records the
+  // columns it opened, where they have gaps. It counts as the columns fold in.
+  std::vector<std::uint32_t> opened;
+  for (std::size_t i = 0; i < columnMarks.size(); ++i)
+    if (ProfileDistanceTable::IsNewColumn(columnMarks[i]))
+      opened.push_back(static_cast<std::uint32_t>(i));
+  _rows = parent._rows.Append(region, regionString, std::move(opened));
   UpdateProfile(regionString, columnMarks);
-  _alignedStrings.push_back(regionString);
 }
 
 float Profile::ScoreOfExtension(const Profile& parent, Region* region) {
@@ -319,26 +321,29 @@ float Profile::ScoreWith(Profile& extension, const Profile& parent, Region* regi
   extension.TakeParentColumns(parent, region);
   std::string regionString, columnMarks;
   AlignToColumns(parent, region, regionString, columnMarks);
+  // A row that only counts the region while the columns fold in; the
+  // working profile keeps no share of the parent's rows after the call.
+  extension._rows = parent._rows.Append(region, std::string(), {});
   extension.UpdateProfile(regionString, columnMarks);
+  extension._rows = ProfileRows();
   return extension.GetScore(false);
 }
 
 void Profile::TakeParentColumns(const Profile& parent, Region* region) {
-  _regions.assign(parent._regions.begin(), parent._regions.end());
-  _regions.push_back(region);
   _lostRegions = parent._lostRegions;
   _length = parent._length;
   _minRegionSize = std::min(parent._minRegionSize, region->GetSize());
   _maxRegionSize = std::max(parent._maxRegionSize, region->GetSize());
 
   // Every letter of the region adds at most one column: size the rows once.
-  const std::size_t capacity = parent._length + static_cast<std::size_t>(region->GetSize());
-  _frequencies.resize(parent._frequencies.size());
-  for (std::size_t row = 0; row < _frequencies.size(); ++row) {
-    const std::vector<float>& parentRow = parent._frequencies[row];
-    _frequencies[row].assign(capacity, 0.0f);
-    std::copy(parentRow.begin(), parentRow.begin() + _length, _frequencies[row].begin());
-  }
+  SizeColumns(parent._length + static_cast<std::size_t>(region->GetSize()));
+  for (unsigned row = 0; row < GetHeight(); ++row)
+    std::copy_n(parent._frequencies.data() + row * parent._stride, _length, &Cell(row, 0));
+}
+
+void Profile::SizeColumns(std::size_t columns) {
+  _stride = static_cast<std::uint32_t>(columns);
+  _frequencies.assign(static_cast<std::size_t>(GetHeight()) * columns, 0.0f);
 }
 
 void Profile::AlignToColumns(const Profile& columns, const Region* region,
@@ -396,6 +401,8 @@ Profile::Profile(std::istream& stream, const Alphabet& alphabet, std::ostream& m
   }
   stream.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 
+  // Rows as read, of any length until checked.
+  std::vector<std::vector<float>> rows(GetHeight());
   std::vector<float> values;
   std::string line;
   while (IsValidInput(stream)) {
@@ -413,16 +420,18 @@ Profile::Profile(std::istream& stream, const Alphabet& alphabet, std::ostream& m
                << "La riga ha lunghezza diversa da quelle precedenti!\n";
       break;
     }
-    _frequencies[row].assign(values.begin(), values.end());
+    rows[row].assign(values.begin(), values.end());
   }
 
   if (_length == 0) messages << "La dimensione del profilo letto e' vuota!\n";
-  for (const std::vector<float>& row : _frequencies)
+  for (const std::vector<float>& row : rows)
     if (row.size() != _length) messages << "La dimensione del profilo letto e' sbagliata!\n";
   // A missing or short row reads as zeros, so that scoring, alignment and
   // extension, which read every row at every column, stay inside it.
-  for (std::vector<float>& row : _frequencies)
-    if (row.size() < _length) row.resize(_length, 0.0f);
+  SizeColumns(_length);
+  for (unsigned row = 0; row < GetHeight(); ++row)
+    std::copy_n(rows[row].begin(), std::min<std::size_t>(rows[row].size(), _length),
+                &Cell(row, 0));
 }
 
 Profile::~Profile() = default;
@@ -435,16 +444,21 @@ void Profile::InitProfile() {
   _childCount = 0;
   _lostRegions = 0;
   _parent = nullptr;
-  _frequencies.resize(_alphabet->GetSize());
-  for (std::vector<float>& row : _frequencies) row.clear();
+  _rows = ProfileRows();
+  _fitnessKept = false;
+  _keptMeanFitness = 0.0f;
+  _keptFitness.clear();
+  _frequencies.clear();
+  _stride = 0;
   _columnCosts.clear();
 }
 
 void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
   _columnCosts.clear();
+  _fitnessKept = false;
   const int letterRow = _alphabet->GetLetterIndex(letter);
-  const int gapRow = static_cast<int>(_frequencies.size()) - 1;
-  const int height = static_cast<int>(_frequencies.size());
+  const int height = static_cast<int>(GetHeight());
+  const int gapRow = height - 1;
 
   if (!newColumn && column < _length) {
     // Fold the letter into an existing column: the old fractions weigh n - 1
@@ -453,31 +467,40 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     const float weight = static_cast<float>(regions - 1);
     const float count = static_cast<float>(regions);
     for (int k = 0; k < height; ++k) {
-      float& cell = _frequencies[k][column];
+      float& cell = Cell(static_cast<unsigned>(k), column);
       cell = FoldedShare(cell, k == letterRow, weight, count);
     }
     return;
   }
   if (!newColumn && column != _length) return;  // no such case arises
 
-  for (std::vector<float>& row : _frequencies) {
-    // Rows are sized for the longest alignment; this only guards direct use.
-    if (row.size() < std::max<std::size_t>(_length, column) + 1)
-      row.resize(std::max<std::size_t>(_length, column) + 1, 0.0f);
+  // Rows are sized for the longest alignment; this only guards direct use.
+  const std::size_t needed = std::max<std::size_t>(_length, column) + 1;
+  if (_stride < needed) {
+    std::vector<float> narrower;
+    narrower.swap(_frequencies);
+    const std::size_t oldStride = _stride;
+    SizeColumns(needed);
+    for (unsigned row = 0; row < static_cast<unsigned>(height); ++row)
+      std::copy_n(narrower.begin() + static_cast<std::ptrdiff_t>(row * oldStride), oldStride,
+                  &Cell(row, 0));
+  }
+  for (unsigned row = 0; row < static_cast<unsigned>(height); ++row) {
+    float* cells = &Cell(row, 0);
     if (newColumn && column < _length)
-      std::copy_backward(row.begin() + column, row.begin() + _length, row.begin() + _length + 1);
-    row[column] = 0.0f;
+      std::copy_backward(cells + column, cells + _length, cells + _length + 1);
+    cells[column] = 0.0f;
   }
   if (newColumn) {
     // The region's letter weighs 1/n, the other regions are gaps here. A gap
     // letter opening a column makes it a column of gaps only.
     const unsigned regions = CountRegions();
     const float count = static_cast<float>(regions);
-    if (letterRow >= 0) _frequencies[letterRow][column] = 1.0f / count;
-    _frequencies[gapRow][column] = OpenedGapShare(letterRow == gapRow, regions);
+    if (letterRow >= 0) Cell(static_cast<unsigned>(letterRow), column) = 1.0f / count;
+    Cell(static_cast<unsigned>(gapRow), column) = OpenedGapShare(letterRow == gapRow, regions);
   } else if (letterRow >= 0) {
     // First letter of a two-region column; the second folds in next.
-    _frequencies[letterRow][column] = 1.0f;
+    Cell(static_cast<unsigned>(letterRow), column) = 1.0f;
   }
   ++_length;
 }
@@ -488,43 +511,26 @@ void Profile::UpdateProfile(const std::string& regionString, const std::string& 
                     ProfileDistanceTable::IsNewColumn(columnMarks[i]));
 }
 
-void Profile::UpdateAlignments(const std::vector<std::string>& parentAligned,
-                               const std::string& columnMarks) {
-  // Each string is written once at its final length: a profile of a
-  // thousand regions copies a thousand strings per extension.
-  std::vector<std::size_t> opened;
-  for (std::size_t i = 0; i < columnMarks.size(); ++i)
-    if (ProfileDistanceTable::IsNewColumn(columnMarks[i])) opened.push_back(i);
-  const char gap = _alphabet->GetGap();
-  _alignedStrings.clear();
-  _alignedStrings.reserve(parentAligned.size() + 1);
-  for (const std::string& aligned : parentAligned) {
-    _alignedStrings.emplace_back();
-    std::string& widened = _alignedStrings.back();
-    widened.reserve(aligned.size() + opened.size());
-    std::size_t taken = 0;
-    for (std::size_t position : opened) {
-      const std::size_t run = position - widened.size();
-      widened.append(aligned, taken, run);
-      taken += run;
-      widened += gap;
-    }
-    widened.append(aligned, taken, std::string::npos);
-  }
-}
-
 unsigned Profile::CountRegions() const {
-  return static_cast<unsigned>(_regions.size()) + static_cast<unsigned>(_lostRegions);
+  return static_cast<unsigned>(_rows.Count()) + static_cast<unsigned>(_lostRegions);
 }
 
-unsigned Profile::CountKnownRegions() const { return static_cast<unsigned>(_regions.size()); }
+unsigned Profile::CountKnownRegions() const { return static_cast<unsigned>(_rows.Count()); }
 
 unsigned Profile::CountLostRegions() const { return static_cast<unsigned>(_lostRegions); }
 
-const Region* Profile::GetRegionAtIndex(int index) const { return _regions[index]; }
+const Region* Profile::GetRegionAtIndex(int index) const {
+  return _rows.GetRegion(static_cast<std::size_t>(index));
+}
 
-const std::string& Profile::GetAlignedStringAtIndex(int index) const {
-  return _alignedStrings[index];
+std::string Profile::GetAlignedStringAtIndex(int index) const {
+  return std::move(_rows.Widen(static_cast<std::size_t>(index), _length, _alphabet->GetGap())[0]);
+}
+
+std::vector<const Region*> Profile::GetRegions() const { return _rows.GetRegions(); }
+
+std::vector<std::string> Profile::GetAlignedStrings() const {
+  return _rows.Widen(0, _length, _alphabet->GetGap());
 }
 
 unsigned Profile::GetHeight() const { return _alphabet->GetSize(); }
@@ -538,17 +544,13 @@ int Profile::AddChild() { return ++_childCount; }
 int Profile::CountChildren() const { return _childCount; }
 
 bool Profile::UsesSequence(const Sequence& sequence) const {
-  for (const Region* region : _regions)
-    if (region->GetParent() == &sequence) return true;
-  return false;
+  return _rows.HasSequence(sequence);
 }
 
-bool Profile::UsesRegion(const Region& region) const {
-  return std::find(_regions.begin(), _regions.end(), &region) != _regions.end();
-}
+bool Profile::UsesRegion(const Region& region) const { return _rows.HasRegion(region); }
 
 bool Profile::IsPermutation(const Profile& other) const {
-  for (const Region* region : other._regions)
+  for (const Region* region : other.GetRegions())
     if (!UsesRegion(*region)) return false;
   return true;
 }
@@ -663,8 +665,11 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
     const unsigned known = CountKnownRegions();
     float mean = 0.0f;
     const std::vector<float> fitness = CalcReportedFitness(&mean);
+    const std::vector<const Region*> regions = GetRegions();
+    const std::vector<std::string> aligned =
+        withAlignedStrings ? GetAlignedStrings() : std::vector<std::string>();
     for (unsigned i = 0; i < known; ++i) {
-      const Region& region = *_regions[i];
+      const Region& region = *regions[i];
       out << '>' << region.GetParent()->GetName() << '\n';
       out << region.GetSequence() << '\n';
       out << region.GetStructure() << " (E: ";
@@ -672,7 +677,7 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
       out << " Fitness: ";
       WriteValue(out, fitness[i]);
       out << ")\n";
-      if (withAlignedStrings) out << _alignedStrings[i] << '\n';
+      if (withAlignedStrings) out << aligned[i] << '\n';
     }
     out << "Mean Fitness : ";
     WriteValue(out, mean);
@@ -680,12 +685,23 @@ void Profile::PrintProfile(bool withFrequencies, bool withScore, bool withRegion
   }
 }
 
+void Profile::KeepReportedFitness() {
+  if (_fitnessKept) return;
+  _keptFitness = CalcReportedFitness(&_keptMeanFitness);
+  _fitnessKept = true;
+}
+
 std::vector<float> Profile::CalcReportedFitness(float* mean) const {
+  if (_fitnessKept) {
+    *mean = _keptMeanFitness;
+    return _keptFitness;
+  }
   const unsigned known = CountKnownRegions();
   std::vector<float> fitness(known);
+  const std::vector<const Region*> regions = GetRegions();
   float sum = 0.0f;
   for (unsigned i = 0; i < known; ++i) {
-    fitness[i] = CalcRegionFitness(*_regions[i]);
+    fitness[i] = CalcRegionFitness(*regions[i]);
     sum += fitness[i];
   }
   *mean = sum / static_cast<float>(known);

@@ -1,6 +1,8 @@
 // A profile: a gapped multiple alignment of regions from different sequences,
 // kept as the regions with their gapped strings and a matrix of per-column
-// symbol fractions (rows in alphabet order, gap last). It is what helixsieve
+// symbol fractions (rows in alphabet order, gap last). The regions' rows are
+// shared with the parent a profile grew from: an extension adds its one row
+// and the columns it opened, so that it costs what the new region costs. It is what helixsieve
 // reports: its score measures how far the columns stand from the background
 // nucleotide composition. Profiles are built from two regions, by extending a
 // profile with one region, or read from a stored entry of the input file.
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "DistanceTable.h"
+#include "ProfileRows.h"
 
 class Alphabet;
 class Profile;
@@ -138,8 +141,8 @@ class Profile {
   Profile(const Region* first, const Region* second);
   explicit Profile(std::istream& stream);
   virtual ~Profile();
-  // A copy shares the regions, the parent (neither is owned) and the
-  // alphabet, and holds its own strings, matrix, score and child count.
+  // A copy shares the regions, their rows, the parent (none is changed
+  // again) and the alphabet, and holds its own matrix, score and child count.
   Profile(const Profile&) = default;
   Profile& operator=(const Profile&) = delete;
 
@@ -148,20 +151,24 @@ class Profile {
   // Building steps.
   void UpdateFrequency(char letter, unsigned column, bool newColumn);
   void UpdateProfile(const std::string& regionString, const std::string& columnMarks);
-  // The aligned strings become `parentAligned`, each with a gap at every
-  // column the marks open.
-  void UpdateAlignments(const std::vector<std::string>& parentAligned,
-                        const std::string& columnMarks);
 
   // Queries.
   unsigned CountRegions() const;
   unsigned CountKnownRegions() const;
   unsigned CountLostRegions() const;
+  // The index-th known region (a walk back over the rows: for the first
+  // ones of a long profile, read GetRegions).
   const Region* GetRegionAtIndex(int index) const;
   // The gapped string of the index-th known region, one character per column.
-  const std::string& GetAlignedStringAtIndex(int index) const;
+  std::string GetAlignedStringAtIndex(int index) const;
+  // Every known region in order, and every gapped string: each in one pass
+  // over the rows.
+  std::vector<const Region*> GetRegions() const;
+  std::vector<std::string> GetAlignedStrings() const;
   // Inline: the alignment tables read every cell of the matrix per table.
-  float GetFrequency(unsigned row, unsigned column) const { return _frequencies[row][column]; }
+  float GetFrequency(unsigned row, unsigned column) const {
+    return _frequencies[static_cast<std::size_t>(row) * _stride + column];
+  }
   // Cost of each alphabet symbol against each column, symbol by symbol
   // (GetLength() entries each): a letter's cost against a column, summed
   // over the column's non-zero fractions in index order. The searches align
@@ -207,6 +214,10 @@ class Profile {
   // mean fitness (written to `mean`) and taken as d^3 / variance, so that
   // outliers stand out; not-a-number when all regions fit alike.
   std::vector<float> CalcReportedFitness(float* mean) const;
+  // Computes CalcReportedFitness' values and keeps them until the columns
+  // change: the report and the findings both read them, and the run
+  // computes them for all its final profiles at once, a profile per worker.
+  void KeepReportedFitness();
 
   // Printout; a null stream means standard output. The format state the
   // printout sets stays on the stream.
@@ -232,15 +243,22 @@ class Profile {
   // columns this profile still holds).
   static void AlignToColumns(const Profile& columns, const Region* region,
                              std::string& regionString, std::string& columnMarks);
+  // Room for `columns` columns in every row, all cells 0.
+  void SizeColumns(std::size_t columns);
+  float& Cell(unsigned row, unsigned column) {
+    return _frequencies.data()[static_cast<std::size_t>(row) * _stride + column];
+  }
   // Writes the frequency table; adds each column's gap difference to
   // `gapDifference` when it is not null.
   void WriteTable(std::ostream& out, float* gapDifference) const;
 
   const Alphabet* _alphabet;
-  std::vector<const Region*> _regions;
-  std::vector<std::string> _alignedStrings;
+  ProfileRows _rows;
   std::int32_t _lostRegions;
-  std::vector<std::vector<float>> _frequencies;
+  // The matrix, row after row, each `_stride` cells long (room for the
+  // columns an extension may open), in one block.
+  std::vector<float> _frequencies;
+  std::uint32_t _stride;
   std::int32_t _minRegionSize;
   std::int32_t _maxRegionSize;
   float _score;
@@ -249,6 +267,10 @@ class Profile {
   std::int32_t _childCount;
   // GetColumnCosts' values; emptied whenever the columns change.
   mutable std::vector<float> _columnCosts;
+  // KeepReportedFitness' values; cleared with the column costs.
+  bool _fitnessKept;
+  float _keptMeanFitness;
+  std::vector<float> _keptFitness;
 };
 
 #endif

@@ -49,15 +49,18 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
   }
   // The report is written in full before the file is told saved: a write
   // that fails (a full disk) must not be announced as saved, and the report
-  // then goes to the screen as when the file cannot be opened.
-  std::ostringstream report;
-  WriteReport(profiles, seed, report);
-  file << report.str();
+  // then goes to the screen as when the file cannot be opened. It goes
+  // straight into the file: a report of ten thousand regions per profile
+  // held in memory would outweigh the search.
+  WriteReport(profiles, seed, file);
   file.flush();
   if (file) {
     messages << "Results have been saved to file '" << fileName << "'.\n";
     return;
   }
+  // Written again, formatted from the state a fresh stream has.
+  std::ostringstream report;
+  WriteReport(profiles, seed, report);
   messages << "Results could not be saved to file. Printing on screen.\n" << report.str();
   // As if printed here: the printout's format stays on the stream.
   messages.flags(report.flags());

@@ -1,8 +1,25 @@
-// Worker pool: threads that sleep between steps and take pieces one by one
+// Worker pool: threads that wait between steps and take pieces one by one
 // from a shared counter.
 #include "WorkerPool.h"
 
 #include <sched.h>
+
+#include <chrono>
+
+namespace {
+
+// How long a waiting thread spins before it sleeps: longer than the serial
+// parts between the jobs of one search step, short enough that an idle
+// pool gives its processors back at once.
+constexpr std::chrono::microseconds kSpin(200);
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(int workers) {
   for (int worker = 1; worker < workers; ++worker)
@@ -13,6 +30,7 @@ WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(_mutex);
     _stopping = true;
+    _generation.fetch_add(1, std::memory_order_release);
   }
   _wake.notify_all();
   for (std::thread& thread : _threads) thread.join();
@@ -24,6 +42,19 @@ int WorkerPool::CountUsableProcessors() {
   if (sched_getaffinity(0, sizeof mask, &mask) != 0) return 1;
   const int count = CPU_COUNT(&mask);
   return count > 0 ? count : 1;
+}
+
+template <typename Ready>
+void WorkerPool::Await(std::condition_variable& signal, Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned spins = 1; !ready(); ++spins) {
+    Relax();
+    if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) {
+      std::unique_lock<std::mutex> lock(_mutex);
+      signal.wait(lock, ready);
+      return;
+    }
+  }
 }
 
 void WorkerPool::Run(std::size_t count,
@@ -38,22 +69,24 @@ void WorkerPool::Run(std::size_t count,
     std::lock_guard<std::mutex> lock(_mutex);
     _task = &task;
     _count = count;
-    _next = 0;
-    _finished = 0;
+    _next.store(0, std::memory_order_relaxed);
+    _stop.store(false, std::memory_order_relaxed);
     _failure = nullptr;
-    ++_generation;
+    _busy.fetch_add(1, std::memory_order_relaxed);
+    _generation.fetch_add(1, std::memory_order_release);
   }
   _wake.notify_all();
   TakePieces(0);
   std::exception_ptr failure;
   {
-    // Done when every piece handed out has finished: a worker that wakes
-    // late (a busy machine) finds nothing left and is not waited for.
+    // Done when no worker is inside the job: a worker that comes late (a
+    // busy machine) finds it over, or nothing left, and is not waited for.
+    // Tested again under the mutex, where a late worker joins.
+    Await(_done, [this] { return _busy.load(std::memory_order_acquire) == 0; });
     std::unique_lock<std::mutex> lock(_mutex);
-    _done.wait(lock, [this] { return _finished == _next; });
+    _done.wait(lock, [this] { return _busy.load(std::memory_order_acquire) == 0; });
     _task = nullptr;
     _count = 0;
-    _next = 0;
     failure = _failure;
     _failure = nullptr;
   }
@@ -63,37 +96,48 @@ void WorkerPool::Run(std::size_t count,
 void WorkerPool::Work(int worker) {
   unsigned long seen = 0;
   for (;;) {
+    Await(_wake, [&] { return _generation.load(std::memory_order_acquire) != seen; });
     {
-      std::unique_lock<std::mutex> lock(_mutex);
-      _wake.wait(lock, [&] { return _stopping || _generation != seen; });
+      std::lock_guard<std::mutex> lock(_mutex);
       if (_stopping) return;
-      seen = _generation;
+      seen = _generation.load(std::memory_order_relaxed);
+      // A job already over has no task left.
+      if (_task == nullptr) continue;
+      _busy.fetch_add(1, std::memory_order_relaxed);
     }
     TakePieces(worker);
   }
 }
 
 void WorkerPool::TakePieces(int worker) {
-  std::unique_lock<std::mutex> lock(_mutex);
-  while (_next < _count) {
-    const std::size_t piece = _next++;
-    const std::function<void(std::size_t, int)>* task = _task;
-    lock.unlock();
-    std::exception_ptr failure;
+  // Read under the mutex by whoever joined the job; stays set until every
+  // worker inside it has left.
+  const std::function<void(std::size_t, int)>* task;
+  std::size_t count;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    task = _task;
+    count = _count;
+  }
+  while (!_stop.load(std::memory_order_relaxed)) {
+    const std::size_t piece = _next.fetch_add(1, std::memory_order_relaxed);
+    if (piece >= count) break;
     try {
       (*task)(piece, worker);
     } catch (...) {
-      failure = std::current_exception();
-    }
-    lock.lock();
-    if (failure) {
+      std::lock_guard<std::mutex> lock(_mutex);
       if (!_failure || piece < _failedPiece) {
-        _failure = failure;
+        _failure = std::current_exception();
         _failedPiece = piece;
       }
       // No further pieces: the job ends on the failure.
-      _count = _next;
+      _stop.store(true, std::memory_order_relaxed);
     }
-    if (++_finished == _next && _next >= _count) _done.notify_one();
+  }
+  if (_busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // Taken and released so that the caller, between its test and its
+    // sleep, cannot miss the signal.
+    { std::lock_guard<std::mutex> lock(_mutex); }
+    _done.notify_one();
   }
 }

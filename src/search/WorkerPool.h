@@ -3,9 +3,11 @@
 // against a batch of regions) are handed out to the workers, and every piece
 // writes its result into its own slot, so the caller reads the results in
 // input order and the output never depends on which worker finished first.
+// Pieces are taken from a shared counter without a lock.
 #ifndef HELIXSIEVE_WORKERPOOL_H
 #define HELIXSIEVE_WORKERPOOL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -37,22 +39,29 @@ class WorkerPool {
 
  private:
   void Work(int worker);
-  // Takes pieces until none is left; records the lowest failing piece's
-  // exception.
+  // Takes pieces of the current job until none is left; records the lowest
+  // failing piece's exception.
   void TakePieces(int worker);
+  // Waits until `ready` holds: a short spin first, since a search's steps
+  // hand out jobs a fraction of a millisecond apart and waking a sleeping
+  // thread costs about as much; then asleep on `signal`.
+  template <typename Ready>
+  void Await(std::condition_variable& signal, Ready ready);
 
   std::vector<std::thread> _threads;
   std::mutex _mutex;
   std::condition_variable _wake;
   std::condition_variable _done;
-  // The current job: pieces [0, _count), the next to hand out, how many
-  // handed out have finished; _generation tells a sleeping worker that a
-  // new job came.
+  // The current job, set and cleared under the mutex: pieces [0, _count),
+  // handed out from _next, _stop set when a piece failed; _busy counts the
+  // workers inside the job. _generation tells a waiting worker that a new
+  // job came.
   const std::function<void(std::size_t, int)>* _task = nullptr;
   std::size_t _count = 0;
-  std::size_t _next = 0;
-  std::size_t _finished = 0;
-  unsigned long _generation = 0;
+  std::atomic<std::size_t> _next{0};
+  std::atomic<bool> _stop{false};
+  std::atomic<int> _busy{0};
+  std::atomic<unsigned long> _generation{0};
   bool _stopping = false;
   std::exception_ptr _failure;
   std::size_t _failedPiece = 0;

@@ -4,6 +4,7 @@
 #include "AutoSearch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -66,71 +67,62 @@ std::vector<RangeSignificance> AutoSearch::Run(const std::vector<std::string>& l
 std::vector<RangeSignificance> AutoSearch::RunSideBySide(const std::vector<std::string>& letters,
                                                          const InputSearchTo& searchInput,
                                                          const ControlSearch& searchControl,
-                                                         const Parallel& parallel,
+                                                         const Start& start,
                                                          std::ostream& progress) const {
   const int rangeCount = static_cast<int>(_ranges.size());
-  // The input searches, in ladder order: live until a range needs controls,
-  // whose marks come only later; held back from then on.
-  std::vector<BestScore> best(rangeCount);
-  std::vector<std::string> heldBack(rangeCount);
-  int firstWithControls = rangeCount;
-  // The format a search leaves on its stream (a report printed there when
-  // the results file cannot be written) carries on to what follows.
-  std::ios format(nullptr);
-  bool anyHeld = false;
-  for (int r = 0; r < rangeCount; ++r) {
-    std::ostringstream held;
-    const bool live = r <= firstWithControls;
-    if (!live) held.copyfmt(anyHeld ? format : progress);
-    std::ostream& out = live ? progress : held;
-    out << RangeHeading(r) << std::flush;
-    best[r] = searchInput(_ranges[r], out);
-    if (best[r]) {
-      out << ControlsHeading(r) << std::flush;
-      firstWithControls = std::min(firstWithControls, r);
-    }
-    if (!live) {
-      heldBack[r] = held.str();
-      format.copyfmt(held);
-      anyHeld = true;
-    }
-  }
-  if (anyHeld) progress.copyfmt(format);
-
-  // Every control search of every range at once, the earlier ranges' first.
   struct Job {
     int range;
     int set;
   };
   std::vector<Job> jobs;
   for (int r = 0; r < rangeCount; ++r)
-    if (best[r])
-      for (int c = 0; c < _controls; ++c) jobs.push_back({r, c});
-  std::vector<std::vector<BestScore>> controlScores(rangeCount);
-  for (int r = 0; r < rangeCount; ++r)
-    if (best[r]) controlScores[r].resize(static_cast<std::size_t>(_controls));
+    for (int c = 0; c < _controls; ++c) jobs.push_back({r, c});
 
-  // The marks say how many sets of the range being told are done, whichever
-  // they are: the bytes are Run's. A range is told once the one before it
-  // is done.
+  // Shared between the calling thread and the workers, under `telling`.
   std::mutex telling;
+  std::vector<BestScore> best(rangeCount);
+  std::vector<bool> searched(rangeCount, false);  // the range's input search is done
+  std::vector<std::string> heldBack(rangeCount);
+  std::vector<std::vector<BestScore>> controlScores(
+      rangeCount, std::vector<BestScore>(static_cast<std::size_t>(_controls)));
   std::vector<int> done(rangeCount, 0);
-  int told = firstWithControls;  // the range whose marks are being said
-  int marks = 0;                 // of its marks, said so far
+  int told = 0;   // the range being told: every earlier one is told in full
+  int marks = 0;  // of its marks, said so far
+  std::atomic<bool> stopping{false};
+
+  // Says what can be said in Run's order: a range once its input search is
+  // done, then its marks as its control sets are done (whichever they are).
   const auto tell = [&]() {
-    while (told < rangeCount) {
+    bool said = false;
+    while (told < rangeCount && searched[told]) {
+      if (marks == 0 && !heldBack[told].empty()) {
+        progress << heldBack[told];
+        heldBack[told].clear();
+        said = true;
+      }
       if (best[told]) {
         for (; marks < done[told]; ++marks) progress << ControlMark(marks);
+        said = said || done[told] > 0;
         if (marks < _controls) break;
         progress << " done\n";
       }
+      ++told;
       marks = 0;
-      if (++told < rangeCount) progress << heldBack[told];
     }
-    progress << std::flush;
+    if (said) progress << std::flush;
   };
-  parallel(jobs.size(), [&](std::size_t k) {
+
+  // Every control set of every range, started at once: a set does not
+  // depend on the input search, and one not needed (its range found no
+  // profile) is left undone where it has not begun.
+  std::ios format(nullptr);
+  format.copyfmt(progress);
+  const std::function<void()> wait = start(jobs.size(), [&](std::size_t k) {
     const Job& job = jobs[k];
+    {
+      const std::lock_guard<std::mutex> lock(telling);
+      if (stopping || (searched[job.range] && !best[job.range])) return;
+    }
     const BestScore score =
         searchControl(_ranges[job.range], MakeControlSet(letters, _seed, job.set));
     const std::lock_guard<std::mutex> lock(telling);
@@ -138,15 +130,52 @@ std::vector<RangeSignificance> AutoSearch::RunSideBySide(const std::vector<std::
     ++done[job.range];
     tell();
   });
+
+  // The input searches in ladder order, in the calling thread. One says
+  // what it does as it goes when everything before it is said; otherwise it
+  // is held back until then. The format a search leaves on its stream (a
+  // report printed there when the results file cannot be written, kept in
+  // `format`) carries on to what follows.
+  try {
+    for (int r = 0; r < rangeCount; ++r) {
+      std::ostringstream held;
+      bool live;
+      {
+        const std::lock_guard<std::mutex> lock(telling);
+        live = told == r;
+        // No worker writes to `progress` until this search is done.
+        if (live) progress.copyfmt(format);
+      }
+      if (!live) held.copyfmt(format);
+      std::ostream& out = live ? progress : held;
+      out << RangeHeading(r) << std::flush;
+      const BestScore found = searchInput(_ranges[r], out);
+      if (found) out << ControlsHeading(r) << std::flush;
+      format.copyfmt(out);
+      const std::lock_guard<std::mutex> lock(telling);
+      best[r] = found;
+      searched[r] = true;
+      heldBack[r] = held.str();
+      tell();
+    }
+  } catch (...) {
+    stopping = true;
+    wait();
+    throw;
+  }
+  wait();
   {
     const std::lock_guard<std::mutex> lock(telling);
     tell();
   }
+  progress.copyfmt(format);
 
   std::vector<RangeSignificance> figures;
-  for (int r = 0; r < rangeCount; ++r)
-    figures.push_back(
-        Significance::AssessRange(_ranges[r], best[r], controlScores[r], rangeCount));
+  for (int r = 0; r < rangeCount; ++r) {
+    const std::vector<BestScore> none;
+    figures.push_back(Significance::AssessRange(_ranges[r], best[r],
+                                                best[r] ? controlScores[r] : none, rangeCount));
+  }
   return figures;
 }
 

@@ -48,21 +48,24 @@ class AutoSearch {
   // The input search of a range writing its messages to the given stream.
   using InputSearchTo =
       std::function<BestScore(const LengthRange& range, std::ostream& messages)>;
-  // Calls task(k) for every k in [0, count), in any order and as many at
-  // once as it likes; returns when all have run.
-  using Parallel =
-      std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+  // Starts task(k) for every k in [0, count) on workers beside the calling
+  // thread, as many at once as there are, and returns at once; the function
+  // it returns waits until every task has run (running them itself where no
+  // worker is beside the caller) and rethrows a task's failure.
+  using Start = std::function<std::function<void()>(
+      std::size_t count, const std::function<void(std::size_t)>& task)>;
   // The same figures, every byte on `progress` the same as Run's, with the
-  // control searches run side by side: every range's input search first,
-  // then the control searches of all ranges at once through `parallel`
-  // (searchControl must then allow calls from several threads at once).
-  // Until the first range that needs controls, everything is said as it
-  // happens; what later ranges' input searches say is held back and said
-  // in its place, once the controls before it are done.
+  // control searches side by side: the control sets of all ranges are
+  // started through `start` (searchControl must then allow calls from
+  // several threads at once) while the calling thread runs the input
+  // searches in ladder order. What cannot be said yet, because the marks of
+  // an earlier range are still to come, is held back and said in its place.
+  // A range's control searches are only used, and only started where they
+  // have not begun, once its input search found a profile.
   std::vector<RangeSignificance> RunSideBySide(const std::vector<std::string>& letters,
                                                const InputSearchTo& searchInput,
                                                const ControlSearch& searchControl,
-                                               const Parallel& parallel,
+                                               const Start& start,
                                                std::ostream& progress) const;
 
   // Gives every motif of range r's search (search number searchOfRange[r])

@@ -3,6 +3,7 @@
 // says, and contexts in different threads never meet.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -49,7 +50,10 @@ std::string SharedFolds(const std::vector<std::string>& texts) {
 
 std::string ContextFolds(helixfold::FoldContext& context, const std::vector<std::string>& texts) {
   return FoldsOf(
-      texts, [&context](const char* letters, char* structure) { return context.Fold(letters, structure); },
+      texts,
+      [&context](const char* letters, char* structure) {
+        return context.Fold(letters, structure);
+      },
       [&context](const std::string& text, const auto& visit) {
         context.FoldWindows(text, 20, 40, nullptr, visit);
       });

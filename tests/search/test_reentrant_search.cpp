@@ -48,8 +48,9 @@ struct Outcome {
 
 // One search of `sequences` with `settings`, its results file named `name`
 // in `dir`, its messages on `messages` (a string stream when null).
-Outcome Search(SearchSettings settings, const std::vector<AlignmentManager::SequenceText>& sequences,
-               const ScratchDir& dir, const std::string& name, std::ostream* messages = nullptr) {
+Outcome Search(SearchSettings settings,
+               const std::vector<AlignmentManager::SequenceText>& sequences, const ScratchDir& dir,
+               const std::string& name, std::ostream* messages = nullptr) {
   settings.resultsFileName = dir / name;
   std::ostringstream own;
   std::ostream& out = messages != nullptr ? *messages : own;
@@ -97,7 +98,8 @@ TEST(ReentrantSearch, TwoSearchesAtOnceGiveWhatEachGivesAlone) {
   ScratchDir dir;
   std::vector<Outcome> alone;
   for (const Job& job : jobs)
-    alone.push_back(Search(job.settings, job.sequences, dir, "alone" + std::to_string(alone.size())));
+    alone.push_back(
+        Search(job.settings, job.sequences, dir, "alone" + std::to_string(alone.size())));
   for (const Outcome& outcome : alone) ASSERT_FALSE(outcome.finalScores.empty());
 
   for (int round = 0; round < 3; ++round) {
@@ -138,7 +140,8 @@ TEST(ReentrantSearch, SearchEndedByAnExceptionLeavesTheOtherUntouched) {
   const std::vector<Job> jobs = Jobs();
   ScratchDir dir;
   const Outcome alone = Search(jobs[1].settings, jobs[1].sequences, dir, "alone");
-  const std::size_t said = Search(jobs[0].settings, jobs[0].sequences, dir, "said").messages.size();
+  const std::size_t said =
+      Search(jobs[0].settings, jobs[0].sequences, dir, "said").messages.size();
   // Ends at its first message, at the first sequence's regions, in the
   // middle of the first step, and at its last message.
   for (std::size_t limit : {std::size_t{0}, std::size_t{40}, said / 2, said - 1}) {

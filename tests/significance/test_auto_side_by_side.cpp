@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <iomanip>
+#include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,15 +41,20 @@ AutoSearch::BestScore ControlSearch(const LengthRange& range,
   return static_cast<double>(at) + range.minLength / 100.0;
 }
 
-// The tasks on `threads` threads, taken in order, finishing in any order.
-void OnThreads(int threads, std::size_t count, const std::function<void(std::size_t)>& task) {
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t)
-    workers.emplace_back([&] {
-      for (std::size_t k = next++; k < count; k = next++) task(k);
-    });
-  for (std::thread& worker : workers) worker.join();
+// Starts the tasks on `threads` threads of their own, taken in order and
+// finishing in any order; none: they run when waited for.
+std::function<void()> OnThreads(int threads, std::size_t count,
+                                const std::function<void(std::size_t)>& task) {
+  auto next = std::make_shared<std::atomic<std::size_t>>(0);
+  auto workers = std::make_shared<std::vector<std::thread>>();
+  const auto work = [next, count, task] {
+    for (std::size_t k = (*next)++; k < count; k = (*next)++) task(k);
+  };
+  for (int t = 0; t < threads; ++t) workers->emplace_back(work);
+  return [workers, work] {
+    if (workers->empty()) work();
+    for (std::thread& worker : *workers) worker.join();
+  };
 }
 
 std::string Summary(const std::vector<RangeSignificance>& figures, int controls) {
@@ -66,7 +74,7 @@ TEST(AutoSearchTest, SideBySideSaysAndFindsWhatOneAfterAnotherDoes) {
           [&](const LengthRange& range) { return InputSearch(range, sequential, found); },
           ControlSearch, sequential);
       sequential << 1.0 / 7;
-      for (int threads : {1, 4}) {
+      for (int threads : {0, 1, 4}) {
         std::ostringstream progress;
         const std::vector<RangeSignificance> figures = search.RunSideBySide(
             kInput,
@@ -75,7 +83,7 @@ TEST(AutoSearchTest, SideBySideSaysAndFindsWhatOneAfterAnotherDoes) {
             },
             ControlSearch,
             [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
-              OnThreads(threads, count, task);
+              return OnThreads(threads, count, task);
             },
             progress);
         progress << 1.0 / 7;
@@ -84,6 +92,33 @@ TEST(AutoSearchTest, SideBySideSaysAndFindsWhatOneAfterAnotherDoes) {
       }
     }
   }
+}
+
+// An input search that fails ends the run with its exception once the
+// control searches already begun are done; nothing is left running.
+TEST(AutoSearchTest, SideBySideEndsWithTheInputSearchsFailure) {
+  const AutoSearch search(kRanges, 12, 3);
+  std::ostringstream progress;
+  std::atomic<int> running{0};
+  EXPECT_THROW(search.RunSideBySide(
+                   kInput,
+                   [](const LengthRange& range, std::ostream& out) -> AutoSearch::BestScore {
+                     if (range.minLength == 30) throw std::runtime_error("input search failed");
+                     return InputSearch(range, out, {16, 20, 30, 45});
+                   },
+                   [&running](const LengthRange& range, const std::vector<std::string>& letters) {
+                     ++running;
+                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     const AutoSearch::BestScore score = ControlSearch(range, letters);
+                     --running;
+                     return score;
+                   },
+                   [](std::size_t count, const std::function<void(std::size_t)>& task) {
+                     return OnThreads(4, count, task);
+                   },
+                   progress),
+               std::runtime_error);
+  EXPECT_EQ(running.load(), 0);
 }
 
 }  // namespace
