@@ -136,6 +136,40 @@ std::vector<int> PartnerTable(const std::string& structure) {
   return partner;
 }
 
+// `structure` with every helix grown by up to `extra` stacked pairs at
+// either end where the columns are free: the pairs the aligner should also
+// try to line up, since a helix found in part usually goes on.
+std::string WithHelixEnds(const std::string& structure, int extra) {
+  std::string grown = structure;
+  const int length = static_cast<int>(structure.size());
+  for (int step = 0; step < extra; ++step) {
+    const std::vector<int> partner = PartnerTable(grown);
+    std::string next = grown;
+    for (int i = 0; i < length; ++i) {
+      const int j = partner[i];
+      if (j <= i) continue;
+      // Outward: (i-1, j+1), where (i, j) is the outer end of its helix.
+      if (i > 0 && j + 1 < length && partner[i - 1] < 0 && partner[j + 1] < 0 &&
+          next[i - 1] == '.' && next[j + 1] == '.') {
+        next[i - 1] = '(';
+        next[j + 1] = ')';
+      }
+      // Inward: (i+1, j-1), leaving a loop of at least three columns.
+      if (j - i - 2 > 4 && partner[i + 1] < 0 && partner[j - 1] < 0 && next[i + 1] == '.' &&
+          next[j - 1] == '.') {
+        bool empty = true;
+        for (int k = i + 1; k < j && empty; ++k) empty = partner[k] < 0;
+        if (empty) {
+          next[i + 1] = '(';
+          next[j - 1] = ')';
+        }
+      }
+    }
+    grown = next;
+  }
+  return grown;
+}
+
 // The motif with its rows as they are, marked refined.
 Motif Unchanged(const Motif& motif) {
   Motif refined = motif;
@@ -183,13 +217,17 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   }
   if (members.empty()) return Unchanged(motif);
 
-  // The alignment is made with the letters' own-fold states weighed in
-  // several ways (not at all, lightly, more): how much the rows' own folds
-  // can be trusted differs from element to element. The alignment whose
-  // consensus folds to the lowest energy (covariation included) is kept.
+  // The alignment is made in several ways: the letters' own-fold states
+  // weighed not at all, lightly or more (how far the rows' own folds can be
+  // trusted differs from element to element), and the consensus helices
+  // given to the aligner as they are or grown at their ends (the pairs
+  // beside a helix are lined up too, so a helix found in part can be
+  // completed). The alignment whose consensus folds to the lowest energy
+  // (covariation included) is kept.
   std::vector<std::string> alignment;
   helixfold::AliFoldResult fold{};
   bool haveBest = false;
+  for (int extra : kHelixGrowth)
   for (double stateWeight : kStateWeights) {
     std::vector<std::string> attempt =
         WithoutEmptyColumns(FirstAlignment(motif, members, stretches, stateWeight));
@@ -198,7 +236,7 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
       // One side of the pairs moves toward the other in a round, the other
       // side in the next.
       std::vector<std::string> next = StructuralAligner::RealignAll(
-          attempt, attemptFold.structure, round % 2 == 0, stateWeight);
+          attempt, WithHelixEnds(attemptFold.structure, extra), round % 2 == 0, stateWeight);
       if (next == attempt && round > 0) break;
       attempt = std::move(next);
       attemptFold = helixfold::AliFold(Unmarked(attempt));
