@@ -2,9 +2,11 @@
 // planted stem-loop each (fixed seed), by default 15 x 200 (a set like the
 // public examples) and 200 x 300 letters, at one worker thread and at the
 // processor count P. Each run is a child process; the benchmark prints its
-// wall time, its peak resident memory, a checksum of its standard output and
-// results file, which must agree between the runs, and the speed-up against
-// the aim of 0.6 P.
+// wall time, its processor time (user and system: on a machine shared with
+// other work, the wall time alone cannot tell extra work from waiting), its
+// peak resident memory, a checksum of its standard output and results file,
+// which must agree between the runs, and the speed-up against the aim of
+// 0.6 P.
 //
 // usage: bench_auto [HELIXSIEVE] [--input COUNTxLENGTH]... [--controls N]
 //                   [--keep DIR]
@@ -42,6 +44,7 @@ struct InputSize {
 struct Run {
   int status = -1;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;  // user and system time of the child
   long peakKiB = 0;
   std::string out;
   std::string results;
@@ -71,6 +74,8 @@ Run RunProgram(const std::string& program, const std::filesystem::path& dir,
   if (wait4(child, &run.status, 0, &usage) != child) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   run.peakKiB = usage.ru_maxrss;
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   // The results file is named after the process: its name, in the messages,
   // is the one thing two runs may not share.
   const std::string name = "results_" + std::to_string(child) + ".hxs";
@@ -158,8 +163,10 @@ int main(int argc, char** argv) {
       }
       const std::uint64_t checksum = bench::Checksum(run.out + run.results);
       std::printf(
-          "--cpu %d: wall time %.3f s, peak memory (max RSS) %ld KiB, outputs checksum %016llx",
-          threads, run.seconds, run.peakKiB, static_cast<unsigned long long>(checksum));
+          "--cpu %d: wall time %.3f s, processor time %.3f s, peak memory (max RSS) %ld KiB, "
+          "outputs checksum %016llx",
+          threads, run.seconds, run.cpuSeconds, run.peakKiB,
+          static_cast<unsigned long long>(checksum));
       if (threads == 1) {
         firstChecksum = checksum;
         firstSeconds = run.seconds;

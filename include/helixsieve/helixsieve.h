@@ -106,6 +106,11 @@ struct Settings {
   // The results file every search's report is appended to (the command
   // line's results_<pid>.hxs); empty: none.
   std::string resultsFile;
+  // False for a caller that reads no motif of a search without --auto (the
+  // command line writing the results file alone): the findings then hold
+  // no motifs, and the run no copy of every final profile's rows, which
+  // for ten thousand sequences would outweigh the search itself.
+  bool keepMotifs = true;
 };
 
 // The message for the first setting that cannot be used, as the command

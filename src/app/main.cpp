@@ -53,6 +53,9 @@ helixsieve::Settings MakeSettings(const CommandLine& options) {
   settings.stockholmTop = options._stockholmTop;
   settings.messages = &std::cout;
   settings.resultsFile = "results_" + std::to_string(getpid()) + ".hxs";
+  // Only the writers read the motifs (and --auto, which keeps them anyway).
+  settings.keepMotifs = !options._stockholmFileName.empty() ||
+                        !options._tableFileName.empty() || !options._htmlFileName.empty();
   return settings;
 }
 

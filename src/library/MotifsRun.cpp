@@ -200,6 +200,9 @@ std::string MotifsRun::Run() const {
   std::ostream& messages = _manager.GetMessageStream();
   std::vector<std::vector<Step>> chains;
   std::vector<std::vector<RangeSignificance>> figures;
+  // Per range, per motif: the best score of the input, then of every
+  // control set (none: no profile).
+  std::vector<std::vector<std::vector<std::optional<double>>>> setScores(rangeCount);
   for (int r = 0; r < rangeCount; ++r) {
     const LengthRange& range = _settings.ranges[r];
     if (rangeCount > 1)
@@ -236,9 +239,13 @@ std::string MotifsRun::Run() const {
                                                 : std::nullopt);
       messages << " done\n";
     }
-    for (std::size_t k = 0; k < input.size(); ++k)
+    for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
           Significance::AssessRange(range, input[k].score, control[k], rangeCount));
+      std::vector<std::optional<double>> sets{input[k].score};
+      sets.insert(sets.end(), control[k].begin(), control[k].end());
+      setScores[r].push_back(sets);
+    }
   }
   _manager.SetSkipsAllowed(false);
 
@@ -254,6 +261,22 @@ std::string MotifsRun::Run() const {
                           : figures[r][0]);
     chosen = Significance::ChooseRange(first);
     if (chosen < 0) return "";
+    // The adjusted p-values that decide: the first motif's over every
+    // range (ranges without a profile count as no motif), a further one's
+    // on the chosen range, whose chain it belongs to.
+    for (std::size_t k = 0; k < figures[chosen].size(); ++k) {
+      std::vector<std::vector<std::optional<double>>> judged;
+      if (k == 0) {
+        const std::size_t sets = static_cast<std::size_t>(_settings.controls) + 1;
+        for (int r = 0; r < rangeCount; ++r)
+          judged.push_back(setScores[r].empty() ? std::vector<std::optional<double>>(sets)
+                                                : setScores[r][0]);
+      } else {
+        judged.push_back(setScores[chosen][k]);
+      }
+      figures[chosen][k].adjustedP = Significance::PermutationP(judged);
+    }
+    first[chosen] = figures[chosen][0];
     summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
     if (_settings.background != nullptr) {
       const std::string shuffled = "(every sequence shuffled, its dinucleotide counts kept; seed ";

@@ -203,14 +203,14 @@ Findings Run::Search() {
   }
   RunFindings findings = MotifBuilder::DescribeRun(manager.GetSettings(), sequences, Version());
   const bool members = _state->TestsMembers();
-  // With --members the motifs come from the member test instead. The
-  // handler holds this call's findings: it goes with them, however the
-  // call ends.
+  // With --members the motifs come from the member test instead; --auto
+  // reads them. The handler holds this call's findings: it goes with them,
+  // however the call ends.
   struct HandlerScope {
     AlignmentManager& manager;
     ~HandlerScope() { manager.SetFinalProfilesHandler(nullptr); }
   } handlerScope{manager};
-  if (!members)
+  if (!members && (settings.keepMotifs || settings.autoSearch))
     manager.SetFinalProfilesHandler(
         [&findings](const std::vector<Profile*>& profiles, int search) {
           for (::Motif& motif : MotifBuilder::BuildMotifs(profiles, search))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Alphabet.h"
 #include "Profile.h"
@@ -16,7 +17,12 @@ namespace {
 
 // Rounds of testing and re-aligning: the members usually settle in two or
 // three; a set that keeps changing stops here with its last round.
-constexpr int kMaxRounds = 6;
+constexpr int kMaxRounds = 8;
+// The members the test starts from: the two of the motif's regions that
+// fit each other best with a third fitting both, and those that fit both of
+// them best, half of the motif's regions and at least this many; the
+// others join as they fit the motif of the core.
+constexpr std::size_t kCoreSize = 4;
 
 struct Fit {
   bool any = false;
@@ -85,6 +91,62 @@ std::unique_ptr<Profile> MemberTest::BuildProfile(const std::vector<const Region
   return profile;
 }
 
+std::vector<const Region*> MemberTest::ChooseCore(const std::vector<const Region*>& members) const {
+  std::vector<std::size_t> held;
+  for (std::size_t s = 0; s < members.size(); ++s)
+    if (members[s] != nullptr) held.push_back(s);
+  if (held.size() <= kCoreSize) return members;
+  // How well every two of the motif's regions fit each other alone.
+  const std::size_t n = held.size();
+  std::vector<std::pair<std::size_t, std::size_t>> couples;
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b) couples.push_back({a, b});
+  const float none = -std::numeric_limits<float>::infinity();
+  std::vector<float> scores(couples.size(), none);
+  _pool.Run(couples.size(), [&](std::size_t k, int) {
+    Region* x = const_cast<Region*>(members[held[couples[k].first]]);
+    Region* y = const_cast<Region*>(members[held[couples[k].second]]);
+    const float score = Profile(x, y, x->GetParent()->GetAlphabet()).GetScore(false);
+    if (!std::isnan(score)) scores[k] = score;
+  });
+  std::vector<std::vector<float>> fit(n, std::vector<float>(n, none));
+  for (std::size_t k = 0; k < couples.size(); ++k)
+    fit[couples[k].first][couples[k].second] = fit[couples[k].second][couples[k].first] = scores[k];
+  // The two that fit each other best with a third fitting both, then those
+  // that fit both of them best: a core of one family, even where the
+  // search's profile took in several.
+  const auto support = [&fit, none](std::size_t a, std::size_t b, std::size_t c) {
+    return c == a || c == b ? none : std::min(fit[a][c], fit[b][c]);
+  };
+  float bestValue = none;
+  std::size_t bestA = 0, bestB = 1;
+  for (const auto& [a, b] : couples) {
+    float third = none;
+    for (std::size_t c = 0; c < n; ++c) third = std::max(third, support(a, b, c));
+    const float value = fit[a][b] + third;
+    if (value > bestValue) {
+      bestValue = value;
+      bestA = a;
+      bestB = b;
+    }
+  }
+  std::vector<std::size_t> order;
+  for (std::size_t c = 0; c < n; ++c)
+    if (c != bestA && c != bestB) order.push_back(c);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return support(bestA, bestB, x) > support(bestA, bestB, y);
+  });
+  // Half of the motif's regions, at least the core's size: a few regions
+  // alone make a motif too vague for the test to tell members among many
+  // sequences.
+  order.resize(std::max(kCoreSize, (n + 1) / 2) - 2);
+  order.push_back(bestA);
+  order.push_back(bestB);
+  std::vector<const Region*> core(members.size(), nullptr);
+  for (std::size_t c : order) core[held[c]] = members[held[c]];
+  return core;
+}
+
 MemberTest::Result MemberTest::Run(const Profile& found,
                                    const std::vector<Subject>& subjects) const {
   const std::size_t n = subjects.size();
@@ -97,7 +159,20 @@ MemberTest::Result MemberTest::Run(const Profile& found,
   }
   // Filled before the workers start, so that they only read it.
   found.GetAlphabet().GetTotalOccurences(false);
+  // From the core; where that keeps fewer than two members, from the whole
+  // motif as found.
+  Result result = Rounds(ChooseCore(members), subjects);
+  if (result.CountMembers() < 2) result = Rounds(members, subjects);
+  std::vector<const Region*> final;
+  for (const Row& row : result.rows)
+    if (row.member) final.push_back(row.window);
+  if (final.size() >= 2) result.profile = BuildProfile(final);
+  return result;
+}
 
+MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
+                                      const std::vector<Subject>& subjects) const {
+  const std::size_t n = subjects.size();
   Result result;
   std::vector<std::vector<const Region*>> seen;
   for (int round = 1; round <= kMaxRounds; ++round) {
@@ -159,9 +234,5 @@ MemberTest::Result MemberTest::Run(const Profile& found,
     members = next;
     if (settled) break;
   }
-  std::vector<const Region*> final;
-  for (const Row& row : result.rows)
-    if (row.member) final.push_back(row.window);
-  if (final.size() >= 2) result.profile = BuildProfile(final);
   return result;
 }

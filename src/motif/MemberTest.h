@@ -65,6 +65,14 @@ class MemberTest {
   static std::unique_ptr<Profile> BuildProfile(const std::vector<const Region*>& regions);
 
  private:
+  // Of the motif's regions (one per subject, null where none), the few
+  // that fit each other best, as the members to start from.
+  std::vector<const Region*> ChooseCore(const std::vector<const Region*>& members) const;
+  // Rounds of testing every subject against the members (one window per
+  // subject, null where none) and taking the new members, until they
+  // settle; the result without its profile.
+  Result Rounds(std::vector<const Region*> members, const std::vector<Subject>& subjects) const;
+
   WorkerPool& _pool;
   int _tolerance;
   double _memberQ;

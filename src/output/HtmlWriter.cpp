@@ -655,6 +655,45 @@ std::string RegionTable(const Motif& motif) {
   return html.Finish();
 }
 
+// With --members: who carries the motif, members first, then every other
+// sequence's best window greyed.
+std::string MembersTable(const Motif& motif) {
+  SvgWriter html;
+  html.Open("div", {{"class", "scroll"}});
+  html.Open("table", {{"class", "members"}});
+  html.Open("thead");
+  html.Open("tr");
+  for (const char* heading : {"sequence", "member", "start", "end", "member p", "member q",
+                              "letters"}) {
+    html.Text("th", {}, heading);
+  }
+  html.Close();
+  html.Close();
+  html.Open("tbody");
+  const auto write = [&html](const MotifRow& row, bool member) {
+    if (member)
+      html.Open("tr", {{"class", "member"}});
+    else
+      html.Open("tr", {{"class", "non-member"}, {"style", "color: #999; background: #f4f4f4"}});
+    html.Text("td", {{"class", "name"}}, row.sequenceName);
+    html.Text("td", {}, member ? "yes" : "no");
+    html.Text("td", {{"class", "number"}}, row.HasPosition() ? Integer(row.start) : "unknown");
+    html.Text("td", {{"class", "number"}}, row.HasPosition() ? Integer(row.end) : "unknown");
+    html.Text("td", {{"class", "number"}},
+              row.hasMembership ? Significance::FormatP(row.memberP) : "NA");
+    html.Text("td", {{"class", "number"}},
+              row.hasMembership ? Significance::FormatP(row.memberQ) : "NA");
+    html.Text("td", {{"class", "mono"}}, MotifWriter::ShownLetters(row, row.letters));
+    html.Close();
+  };
+  for (const MotifRow& row : motif.rows) write(row, true);
+  for (const MotifRow& row : motif.nonMembers) write(row, false);
+  html.Close();
+  html.Close();
+  html.Close();
+  return html.Finish();
+}
+
 // --- the page --------------------------------------------------------------
 
 std::string MotifTitle(const Motif& motif) {
@@ -882,7 +921,10 @@ void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
                 Integer(static_cast<long>(findings.sequences.size())) + " sequences, " +
                 Integer(static_cast<long>(shown.size())) +
                 (shown.size() == 1 ? " motif shown" : " motifs shown"));
-  if (shown.empty()) {
+  if (shown.empty() && findings.noSignificantMotif) {
+    html.Text("p", {{"class", "note"}},
+              "No significant motif: no motif found stands out from the control sets.");
+  } else if (shown.empty()) {
     html.Text("p", {{"class", "note"}}, "No motif was found in this run.");
   } else {
     html.Open("nav");
@@ -904,6 +946,14 @@ void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
     html.Open("section", {{"class", "motif"}, {"id", "motif-" + Integer(static_cast<long>(m + 1))}});
     html.Text("h2", {}, "Motif " + Integer(static_cast<long>(m + 1)) + ": " + MotifTitle(motif));
     html.Text("p", {{"class", "facts"}}, FormFacts(motif));
+    if (findings.membersMode) {
+      const std::size_t carriers = motif.rows.size();
+      html.Text("p", {{"class", "members"}},
+                "Motif " + Integer(motif.motifNumber) + ": carried by " +
+                    Integer(static_cast<long>(carriers)) + " of " +
+                    Integer(static_cast<long>(carriers + motif.nonMembers.size())) +
+                    " sequences (the others are shown greyed below).");
+    }
     WriteSignificance(html, motif.significance);
     // As in the Stockholm file: a stored profile that was never extended
     // has no known regions, and one without columns has nothing to draw.
@@ -913,6 +963,10 @@ void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
                                    : "Nothing to draw: this profile has no columns.");
     } else {
       WriteForms(html, findings, motif, name);
+    }
+    if (findings.membersMode) {
+      html.Text("h3", {}, "Which sequences carry it");
+      html.Markup(MembersTable(motif));
     }
     html.Close();
   }

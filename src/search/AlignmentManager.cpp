@@ -3,6 +3,8 @@
 #include "AlignmentManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <unordered_set>
@@ -347,6 +350,12 @@ constexpr std::size_t kRegionsPerPiece = 32;
 // kPairsPerPiece, a few pieces per worker at a time: only that block is
 // held ahead of the best list (a few kilobytes a profile).
 constexpr std::size_t kPairsPerPiece = 64;
+// With skips allowed, the search starts from the best-fitting two of up to
+// kStartCandidates first sequences (at least kLeastStartCandidates), as
+// many as kStartPairBudget window pairs allow (see ChooseStartPair).
+constexpr std::size_t kStartCandidates = 12;
+constexpr std::size_t kLeastStartCandidates = 4;
+constexpr std::size_t kStartPairBudget = 80000;
 // Pieces handed out per worker in one go, so that uneven pieces even out.
 constexpr std::size_t kPiecesPerWorker = 4;
 
@@ -738,6 +747,8 @@ void AlignmentManager::PerformAlignment() {
     if (_verbose) *_messages << " Done.\n";
   }
 
+  // A motif of some of the sequences starts from two that carry it.
+  if (_skipsAllowed && best.empty() && n > 2) ChooseStartPair();
   // Each sequence's candidates become its own when the search reaches it;
   // once its step is over, only those the best profiles hold are kept.
   // Not while a search-end handler reads every candidate.
@@ -821,6 +832,97 @@ void AlignmentManager::PerformAlignment() {
 
   AlignmentPostflight(reportedSeed, best);
   best.clear();
+}
+
+void AlignmentManager::ChooseStartPair() {
+  // The candidates: the first sequences, those that carried an earlier
+  // motif (masked) last, as many as the budget of window pairs allows.
+  std::vector<Sequence*> ranked = _sequences;
+  std::stable_partition(ranked.begin(), ranked.end(), [this](Sequence* sequence) {
+    const std::size_t index = static_cast<std::size_t>(
+        std::find(_searched.begin(), _searched.end(), sequence) - _searched.begin());
+    return index >= _mask.size() || _mask[index].empty();
+  });
+  std::vector<Sequence*> first;
+  std::vector<std::vector<Sequence::StretchCandidates>> produced;
+  std::size_t pairs = 0;
+  for (std::size_t next = 0; next < ranked.size() && first.size() < kStartCandidates;) {
+    // A few at a time: their windows are produced together by the workers.
+    std::vector<Sequence*> batch(ranked.begin() + static_cast<std::ptrdiff_t>(next),
+                                 ranked.begin() + static_cast<std::ptrdiff_t>(
+                                     std::min(ranked.size(), next + 4)));
+    next += batch.size();
+    produced = ProduceCandidates(batch);
+    bool full = false;
+    for (std::size_t s = 0; s < batch.size(); ++s) {
+      batch[s]->AdoptCandidates(produced[s]);
+      if (full) continue;
+      std::size_t added = 0;
+      for (const Sequence* other : first)
+        added += static_cast<std::size_t>(other->CountRegions()) *
+                 static_cast<std::size_t>(batch[s]->CountRegions());
+      if (first.size() >= kLeastStartCandidates && pairs + added > kStartPairBudget) {
+        full = true;
+        continue;
+      }
+      pairs += added;
+      first.push_back(batch[s]);
+    }
+    if (full) break;
+  }
+  const std::size_t seeds = first.size();
+  if (seeds < 2) return;
+  // The best pair score of every two of them, one worker per two.
+  std::vector<std::pair<std::size_t, std::size_t>> couples;
+  for (std::size_t a = 0; a < seeds; ++a)
+    for (std::size_t b = a + 1; b < seeds; ++b) couples.push_back({a, b});
+  const float none = -std::numeric_limits<float>::infinity();
+  std::vector<float> pairScores(couples.size(), none);
+  PrepareWorkers();
+  _pool->Run(couples.size(), [&](std::size_t k, int) {
+    const Sequence& a = *first[couples[k].first];
+    const Sequence& b = *first[couples[k].second];
+    float top = none;
+    for (int i = 0; i < a.CountRegions(); ++i)
+      for (int j = 0; j < b.CountRegions(); ++j) {
+        Region* x = a.GetRegionAtIndex(i);
+        Region* y = b.GetRegionAtIndex(j);
+        if (std::abs(x->GetSize() - y->GetSize()) >= _maxLengthDifference) continue;
+        const float score = Profile(x, y, *_alphabet).GetScore(false);
+        if (!std::isnan(score) && score > top) top = score;
+      }
+    pairScores[k] = top;
+  });
+  std::vector<std::vector<float>> matrix(seeds, std::vector<float>(seeds, none));
+  for (std::size_t k = 0; k < couples.size(); ++k)
+    matrix[couples[k].first][couples[k].second] = matrix[couples[k].second][couples[k].first] =
+        pairScores[k];
+  // Two sequences that fit each other well and that a third fits as well: a
+  // lucky pair of windows alone does not make the start.
+  float bestValue = none;
+  std::size_t bestA = 0, bestB = 1;
+  for (const auto& [a, b] : couples) {
+    if (matrix[a][b] == none) continue;
+    float third = 0.0f;
+    for (std::size_t c = 0; c < seeds; ++c)
+      if (c != a && c != b && matrix[a][c] != none && matrix[b][c] != none)
+        third = std::max(third, std::min(matrix[a][c], matrix[b][c]));
+    const float value = matrix[a][b] + third;
+    if (value > bestValue) {
+      bestValue = value;
+      bestA = a;
+      bestB = b;
+    }
+  }
+  // The two move to the front; the others keep their order, those that
+  // carried an earlier motif (masked) last.
+  Sequence* chosenA = first[bestA];
+  Sequence* chosenB = first[bestB];
+  _sequences = ranked;
+  _sequences.erase(std::remove_if(_sequences.begin(), _sequences.end(),
+                                  [&](Sequence* s) { return s == chosenA || s == chosenB; }),
+                   _sequences.end());
+  _sequences.insert(_sequences.begin(), {chosenA, chosenB});
 }
 
 void AlignmentManager::AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
@@ -984,6 +1086,18 @@ bool ScoreRanksAbove(float a, float b) {
   return a > b;
 }
 
+// A score as a whole number that orders as ScoreRanksAbove does: every
+// comparison of two ranks has the outcome of comparing their scores, so a
+// sort by rank makes the same moves. The float's bits turned so that they
+// count up with the value; both zeros alike; not-a-number below -inf.
+std::uint32_t RankOfScore(float score) {
+  if (std::isnan(score)) return 0;
+  if (score == 0.0f) score = 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &score, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
 bool RanksAbove(Profile* first, Profile* second) {
   return ScoreRanksAbove(first->GetScore(false), second->GetScore(false));
 }
@@ -1138,7 +1252,7 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   // information, the score summed over the regions.
   const bool byTotal = _skipsAllowed;
   struct Key {
-    float score;
+    std::uint32_t rank;  // RankOfScore: compared as ScoreRanksAbove compares
     std::uint32_t entry;
   };
   std::vector<Key> keys(entries.size());
@@ -1146,11 +1260,10 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
     const Entry& entry = entries[k];
     const float score =
         byTotal ? entry.Score() * static_cast<float>(entry.Regions()) : entry.Score();
-    keys[k] = {score, static_cast<std::uint32_t>(k)};
+    keys[k] = {RankOfScore(score), static_cast<std::uint32_t>(k)};
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& first, const Key& second) {
-    return ScoreRanksAbove(first.score, second.score);
-  });
+  std::sort(keys.begin(), keys.end(),
+            [](const Key& first, const Key& second) { return first.rank > second.rank; });
   std::vector<const Entry*> keptEntries;
   std::size_t next = 0;
   for (; next < keys.size() && keptEntries.size() < keptCount; ++next) {

@@ -238,6 +238,12 @@ class AlignmentManager {
   // the progress count restarts for every region of `first`.
   void AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
                         bool restartProgress, int& progress, std::vector<Profile*>& best);
+  // With skips allowed: a search that must start from its first two
+  // sequences finds nothing when they do not carry the motif. Of a few
+  // candidate sequences (their candidates produced now), the two whose
+  // windows fit each other best, with a third fitting both, move to the
+  // front.
+  void ChooseStartPair();
   // Shuffles the sequence order with the numbers srandom/random would draw
   // from the seed, from a generator of the run's own; returns the seed.
   long RandomizeSequences();

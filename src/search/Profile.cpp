@@ -338,7 +338,7 @@ void Profile::TakeParentColumns(const Profile& parent, Region* region) {
   // Every letter of the region adds at most one column: size the rows once.
   SizeColumns(parent._length + static_cast<std::size_t>(region->GetSize()));
   for (unsigned row = 0; row < GetHeight(); ++row)
-    std::copy_n(parent._frequencies.data() + row * parent._stride, _length, &Cell(row, 0));
+    std::copy_n(parent._frequencies.data() + row * parent._stride, _length, RowCells(row));
 }
 
 void Profile::SizeColumns(std::size_t columns) {
@@ -431,7 +431,7 @@ Profile::Profile(std::istream& stream, const Alphabet& alphabet, std::ostream& m
   SizeColumns(_length);
   for (unsigned row = 0; row < GetHeight(); ++row)
     std::copy_n(rows[row].begin(), std::min<std::size_t>(rows[row].size(), _length),
-                &Cell(row, 0));
+                RowCells(row));
 }
 
 Profile::~Profile() = default;
@@ -483,10 +483,10 @@ void Profile::UpdateFrequency(char letter, unsigned column, bool newColumn) {
     SizeColumns(needed);
     for (unsigned row = 0; row < static_cast<unsigned>(height); ++row)
       std::copy_n(narrower.begin() + static_cast<std::ptrdiff_t>(row * oldStride), oldStride,
-                  &Cell(row, 0));
+                  RowCells(row));
   }
   for (unsigned row = 0; row < static_cast<unsigned>(height); ++row) {
-    float* cells = &Cell(row, 0);
+    float* cells = RowCells(row);
     if (newColumn && column < _length)
       std::copy_backward(cells + column, cells + _length, cells + _length + 1);
     cells[column] = 0.0f;

@@ -245,8 +245,11 @@ class Profile {
                              std::string& regionString, std::string& columnMarks);
   // Room for `columns` columns in every row, all cells 0.
   void SizeColumns(std::size_t columns);
-  float& Cell(unsigned row, unsigned column) {
-    return _frequencies.data()[static_cast<std::size_t>(row) * _stride + column];
+  float& Cell(unsigned row, unsigned column) { return RowCells(row)[column]; }
+  // The start of a row's cells, also for a profile without columns (whose
+  // matrix holds nothing: no cell may be named, a null start may).
+  float* RowCells(unsigned row) {
+    return _frequencies.data() + static_cast<std::size_t>(row) * _stride;
   }
   // Writes the frequency table; adds each column's gap difference to
   // `gapDifference` when it is not null.

@@ -10,8 +10,11 @@ namespace {
 
 // How long a waiting thread spins before it sleeps: longer than the serial
 // parts between the jobs of one search step, short enough that an idle
-// pool gives its processors back at once.
+// pool gives its processors back at once. After the first few turns it
+// yields at every turn, so that on a busy machine it stands aside for
+// threads that have work (its own pool's among them).
 constexpr std::chrono::microseconds kSpin(200);
+constexpr unsigned kSpinsBeforeYield = 64;
 
 inline void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -48,8 +51,11 @@ template <typename Ready>
 void WorkerPool::Await(std::condition_variable& signal, Ready ready) {
   const auto until = std::chrono::steady_clock::now() + kSpin;
   for (unsigned spins = 1; !ready(); ++spins) {
-    Relax();
-    if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) {
+    if (spins < kSpinsBeforeYield)
+      Relax();
+    else
+      std::this_thread::yield();
+    if (spins % 16 == 0 && std::chrono::steady_clock::now() > until) {
       std::unique_lock<std::mutex> lock(_mutex);
       signal.wait(lock, ready);
       return;

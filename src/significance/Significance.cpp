@@ -201,3 +201,46 @@ std::string Significance::FormatSummary(const std::vector<RangeSignificance>& ra
         << " distinct control scores); the empirical p-value only, and adjusted_p adjusts it.\n";
   return out.str();
 }
+
+namespace {
+
+// The p-value of one searched set's best score at one range against the
+// other sets' (missing: that search found no profile, which counts as
+// scoring lower): the Gumbel tail where a fit can be made, else the
+// empirical share.
+double TailAgainstOthers(const std::vector<std::optional<double>>& scores, std::size_t self) {
+  if (!scores[self]) return 1.0;
+  const double observed = *scores[self];
+  std::vector<double> others;
+  int atLeast = 0;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    if (i == self || !scores[i]) continue;
+    others.push_back(*scores[i]);
+    atLeast += *scores[i] >= observed ? 1 : 0;
+  }
+  const GumbelFit fit = GumbelFit::FitScores(others);
+  if (fit.IsFitted()) return fit.GetSurvival(observed);
+  return (1.0 + atLeast) / static_cast<double>(scores.size());
+}
+
+}  // namespace
+
+double Significance::PermutationP(const std::vector<std::vector<std::optional<double>>>& scores) {
+  // Every set, the input (0) and each control, is judged as the input is:
+  // its smallest tail over the ranges, against the other sets. Under no
+  // motif the input is one more control, so its rank among the sets is
+  // uniform: (1 + k) / (1 + n) is a valid p-value whatever the true law of
+  // the scores. Only where the input beats every control does the fitted
+  // tail (times the ranges) say how far beyond them it lies.
+  if (scores.empty() || scores[0].empty()) return 1.0;
+  const std::size_t sets = scores[0].size();
+  std::vector<double> least(sets, 1.0);
+  for (const std::vector<std::optional<double>>& range : scores)
+    for (std::size_t i = 0; i < sets; ++i)
+      least[i] = std::min(least[i], TailAgainstOthers(range, i));
+  int asExtreme = 0;
+  for (std::size_t i = 1; i < sets; ++i) asExtreme += least[i] <= least[0] ? 1 : 0;
+  const double rank = (1.0 + asExtreme) / static_cast<double>(sets);
+  if (asExtreme > 0 || !scores[0].front().has_value()) return rank;
+  return std::min(rank, std::min(1.0, least[0] * static_cast<double>(scores.size())));
+}

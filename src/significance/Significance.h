@@ -66,6 +66,15 @@ class Significance {
   // range found a profile.
   static int ChooseRange(const std::vector<RangeSignificance>& ranges);
 
+  // The adjusted p-value of a motif of --members, valid by construction: scores[r] holds
+  // range r's best score of the input (first) and of every control set
+  // (none: no profile). Each set's smallest tail over the ranges against
+  // the other sets ranks the input among the controls, (1 + k) / (1 + n);
+  // where it beats them all, the fitted tail times the ranges where that
+  // is smaller. With n controls no motif is significant at the 5% level in
+  // more than 1 / (n + 1) of inputs without one.
+  static double PermutationP(const std::vector<std::vector<std::optional<double>>>& scores);
+
   // The figures the motif's writers carry.
   static MotifSignificance Summarise(const RangeSignificance& range);
 

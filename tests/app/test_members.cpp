@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Significance.h"
 #include "test_front_support.h"
 
 namespace {
@@ -228,6 +230,116 @@ TEST(Members, CalibrationOnShuffledInputs) {
   }
   EXPECT_LE(significant, 4);
   EXPECT_TRUE(said);
+}
+
+}  // namespace
+
+namespace {
+
+// The motif's p-value is the input's rank among the sets searched alike; a
+// fitted tail only below what the controls can show.
+TEST(MembersSignificance, PermutationPValues) {
+  using Scores = std::vector<std::optional<double>>;
+  Scores controls;
+  for (int k = 0; k < 19; ++k) controls.push_back(1.0 + 0.01 * k);
+  const auto with = [&controls](std::optional<double> input) {
+    Scores sets{input};
+    sets.insert(sets.end(), controls.begin(), controls.end());
+    return sets;
+  };
+  // Below every control: the largest rank.
+  EXPECT_DOUBLE_EQ(Significance::PermutationP({with(0.5)}), 1.0);
+  // No profile counts as no motif.
+  EXPECT_DOUBLE_EQ(Significance::PermutationP({with(std::nullopt)}), 1.0);
+  // In the middle of the controls: its rank, whatever the fit says.
+  const double middle = Significance::PermutationP({with(1.095)});
+  EXPECT_DOUBLE_EQ(middle, 10.0 / 20.0);
+  // Just above every control: never below 1/20, at most 1/20.
+  const double above = Significance::PermutationP({with(1.185)});
+  EXPECT_LE(above, 1.0 / 20.0);
+  EXPECT_GT(above, 1e-3);
+  // Far above: the fitted tail.
+  EXPECT_LT(Significance::PermutationP({with(3.0)}), 1e-6);
+  // Two ranges: the best range counts, the fitted tail doubled; a range
+  // where the input lies among the controls does not hide the other.
+  const double one = Significance::PermutationP({with(3.0)});
+  const double two = Significance::PermutationP({with(1.095), with(3.0)});
+  EXPECT_NEAR(two, 2.0 * one, 1e-12 + 1e-9 * one);
+  // A control as extreme as the input in its own best range counts
+  // against it: the input is best in range 1, a control in range 2.
+  Scores second = with(1.0);
+  second[5] = 4.0;
+  EXPECT_DOUBLE_EQ(Significance::PermutationP({with(3.0), second}), 2.0 / 20.0);
+}
+
+// Calibration of the motif's adjusted p-value: over 100 seeded inputs of
+// random letters with 19 controls each, the input's rank is uniform on
+// 1/20 .. 1, so 5% are significant in expectation (5 of 100). At most 10
+// of 100 passes a valid method in 99% of seed choices and fails one that
+// is significant in 20% of runs (20 expected) in 99%; a mean p-value of at
+// least 0.42 (0.525 expected, 0.03 its spread) fails p-values that sit low
+// overall.
+TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
+  ScratchDir dir;
+  int significant = 0;
+  double sum = 0.0;
+  int runs = 0;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    dir.Write("in.fa", MakeSet(500 + seed, 0, 0, 6, 60).input);
+    const RunResult run =
+        RunProgram(dir, {"-f", "in.fa", "--members", "--auto", "-l", "20", "-L", "30",
+                         "--controls", "19", "--seed", std::to_string(seed), "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The motif table's first line: motif, members, score, z, empirical,
+    // fitted, adjusted, reported.
+    const std::size_t at = run.out.find("\n1\t", run.out.find("motif\tmembers\tbest_score"));
+    ASSERT_NE(at, std::string::npos) << run.out;
+    std::stringstream line(run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1));
+    std::vector<std::string> fields;
+    for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 8u);
+    const double adjusted = std::stod(fields[6]);
+    sum += adjusted;
+    ++runs;
+    if (adjusted <= 0.05) ++significant;
+    EXPECT_EQ(fields[7] == "yes", adjusted <= 0.05);
+    EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, adjusted <= 0.05);
+  }
+  EXPECT_LE(significant, 10);
+  EXPECT_GE(sum / runs, 0.42);
+}
+
+// With --members the page says how many sequences carry the motif, lists
+// the members and greys every other sequence's best window; members hold
+// planted sequences only.
+TEST(Members, PageShowsCarriersAndGreysTheOthers) {
+  ScratchDir dir;
+  const PlantedSet set = MakeSet(21, 8, 0, 8, 120);
+  dir.Write("in.fa", set.input);
+  const RunResult run = RunProgram(dir, {"-f", "in.fa", "--members", "-l", "25", "-L", "40",
+                                         "--tsv", "t.tsv", "--html", "p.html", "--cpu", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  int members = 0, wrong = 0, others = 0;
+  for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv"))) {
+    if (!row.member) {
+      ++others;
+      continue;
+    }
+    ++members;
+    wrong += set.family.at(row.sequence) == 'A' ? 0 : 1;
+  }
+  EXPECT_GE(members, 7);
+  EXPECT_EQ(wrong, 0);
+  const std::string page = ReadFile(dir.Path() / "p.html");
+  const std::string carried = "Motif 1: carried by " + std::to_string(members) + " of " +
+                              std::to_string(members + others) + " sequences";
+  EXPECT_NE(page.find(carried), std::string::npos) << carried;
+  std::size_t greyed = 0;
+  for (std::size_t at = page.find("<tr class=\"non-member\""); at != std::string::npos;
+       at = page.find("<tr class=\"non-member\"", at + 1))
+    ++greyed;
+  EXPECT_EQ(greyed, static_cast<std::size_t>(others));
+  EXPECT_NE(page.find("Which sequences carry it"), std::string::npos);
 }
 
 }  // namespace
