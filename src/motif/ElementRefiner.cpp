@@ -35,6 +35,9 @@ struct Stretch {
   int regionEnd = 0;
   int start = 0;  // the stretch, 0-based, end exclusive
   int end = 0;
+  // The stretch's letters marked with their state in the stretch's own fold
+  // (StructuralAligner::Annotated).
+  std::string annotated;
 };
 
 Stretch MakeStretch(const MotifRow& row, int longestWindow) {
@@ -63,6 +66,8 @@ Stretch MakeStretch(const MotifRow& row, int longestWindow) {
   while (stretch.end < static_cast<int>(stretch.sequence.size()) &&
          stretch.end - stretch.regionEnd < flank && IsNucleotide(stretch.sequence[stretch.end]))
     ++stretch.end;
+  const std::string text = stretch.sequence.substr(stretch.start, stretch.end - stretch.start);
+  stretch.annotated = StructuralAligner::Annotated(text, helixfold::AliFold({text}).structure);
   return stretch;
 }
 
@@ -75,22 +80,34 @@ std::string Reversed(std::string text) {
 // them, the letters before them aligned to each other from the region
 // outward, and the letters after them likewise.
 std::vector<std::string> FirstAlignment(const Motif& motif, const std::vector<int>& members,
-                                        const std::vector<Stretch>& stretches) {
+                                        const std::vector<Stretch>& stretches,
+                                        double stateWeight) {
   std::vector<std::string> before, after;
   for (int row : members) {
     const Stretch& stretch = stretches[row];
-    before.push_back(Reversed(stretch.sequence.substr(
-        stretch.start, stretch.regionStart - stretch.start)));
-    after.push_back(stretch.sequence.substr(stretch.regionEnd, stretch.end - stretch.regionEnd));
+    before.push_back(Reversed(stretch.annotated.substr(0, stretch.regionStart - stretch.start)));
+    after.push_back(stretch.annotated.substr(stretch.regionEnd - stretch.start));
   }
-  before = StructuralAligner::AlignProgressively(before);
-  after = StructuralAligner::AlignProgressively(after);
+  before = StructuralAligner::AlignProgressively(before, stateWeight);
+  after = StructuralAligner::AlignProgressively(after, stateWeight);
   std::vector<std::string> alignment;
   for (std::size_t index = 0; index < members.size(); ++index) {
+    const Stretch& stretch = stretches[members[index]];
     std::string core = Normalized(motif.rows[members[index]].aligned);
+    // The region's letters in the motif's columns, marked as the stretch is.
+    int next = stretch.regionStart - stretch.start;
+    for (char& letter : core)
+      if (letter != kGap) letter = stretch.annotated[next++];
     alignment.push_back(Reversed(before[index]) + core + after[index]);
   }
   return alignment;
+}
+
+// The alignment's rows as plain letters.
+std::vector<std::string> Unmarked(std::vector<std::string> rows) {
+  for (std::string& row : rows)
+    for (char& letter : row) letter = StructuralAligner::Letter(letter);
+  return rows;
 }
 
 std::vector<std::string> WithoutEmptyColumns(const std::vector<std::string>& rows) {
@@ -117,6 +134,40 @@ std::vector<int> PartnerTable(const std::string& structure) {
     }
   }
   return partner;
+}
+
+// `structure` with every helix grown by up to `extra` stacked pairs at
+// either end where the columns are free: the pairs the aligner should also
+// try to line up, since a helix found in part usually goes on.
+std::string WithHelixEnds(const std::string& structure, int extra) {
+  std::string grown = structure;
+  const int length = static_cast<int>(structure.size());
+  for (int step = 0; step < extra; ++step) {
+    const std::vector<int> partner = PartnerTable(grown);
+    std::string next = grown;
+    for (int i = 0; i < length; ++i) {
+      const int j = partner[i];
+      if (j <= i) continue;
+      // Outward: (i-1, j+1), where (i, j) is the outer end of its helix.
+      if (i > 0 && j + 1 < length && partner[i - 1] < 0 && partner[j + 1] < 0 &&
+          next[i - 1] == '.' && next[j + 1] == '.') {
+        next[i - 1] = '(';
+        next[j + 1] = ')';
+      }
+      // Inward: (i+1, j-1), leaving a loop of at least three columns.
+      if (j - i - 2 > 4 && partner[i + 1] < 0 && partner[j - 1] < 0 && next[i + 1] == '.' &&
+          next[j - 1] == '.') {
+        bool empty = true;
+        for (int k = i + 1; k < j && empty; ++k) empty = partner[k] < 0;
+        if (empty) {
+          next[i + 1] = '(';
+          next[j - 1] = ')';
+        }
+      }
+    }
+    grown = next;
+  }
+  return grown;
 }
 
 // The motif with its rows as they are, marked refined.
@@ -166,17 +217,37 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   }
   if (members.empty()) return Unchanged(motif);
 
-  std::vector<std::string> alignment = WithoutEmptyColumns(FirstAlignment(motif, members, stretches));
-  helixfold::AliFoldResult fold = helixfold::AliFold(alignment);
-  for (int round = 0; round < kMaxRounds; ++round) {
-    // One side of the pairs moves toward the other in a round, the other
-    // side in the next.
-    std::vector<std::string> next =
-        StructuralAligner::RealignAll(alignment, fold.structure, round % 2 == 0);
-    if (next == alignment && round > 0) break;
-    alignment = std::move(next);
-    fold = helixfold::AliFold(alignment);
+  // The alignment is made in several ways: the letters' own-fold states
+  // weighed not at all, lightly or more (how far the rows' own folds can be
+  // trusted differs from element to element), and the consensus helices
+  // given to the aligner as they are or grown at their ends (the pairs
+  // beside a helix are lined up too, so a helix found in part can be
+  // completed). The alignment whose consensus folds to the lowest energy
+  // (covariation included) is kept.
+  std::vector<std::string> alignment;
+  helixfold::AliFoldResult fold{};
+  bool haveBest = false;
+  for (int extra : kHelixGrowth)
+  for (double stateWeight : kStateWeights) {
+    std::vector<std::string> attempt =
+        WithoutEmptyColumns(FirstAlignment(motif, members, stretches, stateWeight));
+    helixfold::AliFoldResult attemptFold = helixfold::AliFold(Unmarked(attempt));
+    for (int round = 0; round < kMaxRounds; ++round) {
+      // One side of the pairs moves toward the other in a round, the other
+      // side in the next.
+      std::vector<std::string> next = StructuralAligner::RealignAll(
+          attempt, WithHelixEnds(attemptFold.structure, extra), round % 2 == 0, stateWeight);
+      if (next == attempt && round > 0) break;
+      attempt = std::move(next);
+      attemptFold = helixfold::AliFold(Unmarked(attempt));
+    }
+    if (!haveBest || attemptFold.energy < fold.energy) {
+      alignment = std::move(attempt);
+      fold = attemptFold;
+      haveBest = true;
+    }
   }
+  alignment = Unmarked(std::move(alignment));
   const std::string shared = SharedPairs(alignment, fold.structure);
   const std::size_t first = shared.find('(');
   if (first == std::string::npos) return Unchanged(motif);

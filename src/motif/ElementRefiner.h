@@ -25,6 +25,12 @@ class ElementRefiner {
   // Alignment and fold alternate at most this often: they settle in two or
   // three rounds when the element is there.
   static constexpr int kMaxRounds = 4;
+  // Weights of the letters' own-fold states tried in the alignment
+  // (StructuralAligner::kStateMatch is the middle one).
+  static constexpr double kStateWeights[] = {0.0, 0.15, 0.25, 0.5};
+  // Stacked pairs by which every consensus helix is grown at either end
+  // for the aligner (the fold then decides whether they form).
+  static constexpr int kHelixGrowth[] = {0, 2};
 
   // The refined form of `motif`: rows match its rows one for one, isRefined
   // is set, and refined is empty. Each region's stretch reaches as far on

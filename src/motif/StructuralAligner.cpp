@@ -12,11 +12,15 @@
 namespace {
 
 constexpr char kGap = '-';
-constexpr int kSymbols = 5;  // A C G T, and any other letter
+// A letter is its base (A C G T, or any other) and, when its row carries
+// the letter's own fold, its state there: unpaired, 5' or 3' side of a pair.
+constexpr int kBases = 5;
+constexpr int kStates = 4;  // none, unpaired, 5' side, 3' side
+constexpr int kSymbols = kBases * kStates;
 constexpr double kNone = -std::numeric_limits<double>::infinity();
 
-int Symbol(char letter) {
-  switch (letter) {
+int BaseOf(char letter) {
+  switch (StructuralAligner::Letter(letter)) {
     case 'A': return 0;
     case 'C': return 1;
     case 'G': return 2;
@@ -25,12 +29,29 @@ int Symbol(char letter) {
   }
 }
 
-double LetterScore(int first, int second) {
+int StateOf(char letter) {
+  if (letter >= 'a' && letter <= 'z') return 1;
+  if (letter >= '1' && letter <= '4') return 2;
+  if (letter >= '5' && letter <= '8') return 3;
+  return 0;
+}
+
+int Symbol(char letter) { return BaseOf(letter) + kBases * StateOf(letter); }
+
+double BaseScore(int first, int second) {
   if (first == 4 || second == 4) return StructuralAligner::kTransversion;
   if (first == second) return StructuralAligner::kMatch;
   // A and G, C and T: the transitions.
   return (first ^ second) == 2 ? StructuralAligner::kTransition
                                : StructuralAligner::kTransversion;
+}
+
+double LetterScore(int first, int second, double stateWeight) {
+  double score = BaseScore(first % kBases, second % kBases);
+  const int firstState = first / kBases, secondState = second / kBases;
+  if (firstState != 0 && secondState != 0)
+    score += firstState == secondState ? stateWeight : -stateWeight;
+  return score;
 }
 
 // Per column of the other rows: what each symbol scores there, and the
@@ -40,7 +61,8 @@ struct ColumnScores {
   double occupied = 0.0;
 };
 
-std::vector<ColumnScores> ScoreColumns(const std::vector<std::string>& others) {
+std::vector<ColumnScores> ScoreColumns(const std::vector<std::string>& others,
+                                       double stateWeight) {
   const int columns = others.empty() ? 0 : static_cast<int>(others.front().size());
   std::vector<ColumnScores> scores(columns);
   const double rows = static_cast<double>(others.size());
@@ -57,7 +79,7 @@ std::vector<ColumnScores> ScoreColumns(const std::vector<std::string>& others) {
     for (int symbol = 0; symbol < kSymbols; ++symbol) {
       double sum = 0.0;
       for (int other = 0; other < kSymbols; ++other)
-        sum += counts[other] * LetterScore(symbol, other);
+        sum += counts[other] * LetterScore(symbol, other, stateWeight);
       entry.score[symbol] = sum / rows;
     }
   }
@@ -176,7 +198,7 @@ Joined Join(const std::vector<std::string>& others, const std::vector<int>& kept
 // letter at the partner column is where the row holds it now, and if both
 // sides moved toward each other's old place they would pass each other.
 Joined RealignMapped(const std::vector<std::string>& alignment, std::size_t row,
-                     const std::vector<int>& partner, bool fivePrime) {
+                     const std::vector<int>& partner, bool fivePrime, double stateWeight) {
   const int columns = static_cast<int>(alignment.front().size());
   std::vector<std::string> others;
   for (std::size_t index = 0; index < alignment.size(); ++index)
@@ -191,7 +213,7 @@ Joined RealignMapped(const std::vector<std::string>& alignment, std::size_t row,
   std::vector<std::string> profile(others.size());
   for (std::size_t index = 0; index < others.size(); ++index)
     for (int column : kept) profile[index] += others[index][column];
-  std::vector<ColumnScores> scores = ScoreColumns(profile);
+  std::vector<ColumnScores> scores = ScoreColumns(profile, stateWeight);
   const std::string& own = alignment[row];
   if (static_cast<int>(partner.size()) == columns) {
     for (std::size_t index = 0; index < kept.size(); ++index) {
@@ -200,11 +222,14 @@ Joined RealignMapped(const std::vector<std::string>& alignment, std::size_t row,
       if (mate < 0 || (mate > column) != fivePrime || own[mate] == kGap) continue;
       int pairing = 0;
       for (const std::string& other : others)
-        pairing += MotifRefiner::CanPair(other[column], other[mate]);
+        pairing += MotifRefiner::CanPair(StructuralAligner::Letter(other[column]),
+                                         StructuralAligner::Letter(other[mate]));
       const double gain =
           StructuralAligner::kPairBonus * pairing / static_cast<double>(others.size());
-      for (int symbol = 0; symbol < 4; ++symbol)
-        if (MotifRefiner::CanPair("ACGT"[symbol], own[mate])) scores[index].score[symbol] += gain;
+      for (int symbol = 0; symbol < kSymbols; ++symbol)
+        if (symbol % kBases < 4 &&
+            MotifRefiner::CanPair("ACGT"[symbol % kBases], StructuralAligner::Letter(own[mate])))
+          scores[index].score[symbol] += gain;
     }
   }
   std::string letters;
@@ -247,8 +272,27 @@ std::vector<std::string> WithoutEmptyColumns(const std::vector<std::string>& row
 
 }  // namespace
 
+char StructuralAligner::Letter(char symbol) {
+  if (symbol >= 'a' && symbol <= 'z') return static_cast<char>(symbol - 'a' + 'A');
+  if (symbol >= '1' && symbol <= '8') return "ACGTACGT"[symbol - '1'];
+  return symbol;
+}
+
+std::string StructuralAligner::Annotated(const std::string& letters, const std::string& fold) {
+  if (fold.size() != letters.size()) return letters;
+  std::string text = letters;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const int base = BaseOf(letters[index]);
+    if (base == 4) continue;
+    if (fold[index] == '(') text[index] = "1234"[base];
+    else if (fold[index] == ')') text[index] = "5678"[base];
+    else text[index] = "acgt"[base];
+  }
+  return text;
+}
+
 std::vector<std::string> StructuralAligner::AlignProgressively(
-    const std::vector<std::string>& rows) {
+    const std::vector<std::string>& rows, double stateWeight) {
   std::vector<std::string> alignment;
   for (const std::string& letters : rows) {
     if (alignment.empty()) {
@@ -257,7 +301,7 @@ std::vector<std::string> StructuralAligner::AlignProgressively(
     }
     std::vector<int> kept(alignment.front().size());
     for (std::size_t column = 0; column < kept.size(); ++column) kept[column] = static_cast<int>(column);
-    alignment = Join(alignment, kept, letters, AlignToColumns(letters, ScoreColumns(alignment))).rows;
+    alignment = Join(alignment, kept, letters, AlignToColumns(letters, ScoreColumns(alignment, stateWeight))).rows;
   }
   return alignment;
 }
@@ -265,20 +309,20 @@ std::vector<std::string> StructuralAligner::AlignProgressively(
 std::vector<std::string> StructuralAligner::RealignRow(const std::vector<std::string>& alignment,
                                                        std::size_t row,
                                                        const std::string& consensus,
-                                                       bool fivePrime) {
+                                                       bool fivePrime, double stateWeight) {
   if (alignment.size() < 2 || row >= alignment.size()) return WithoutEmptyColumns(alignment);
   const int columns = static_cast<int>(alignment.front().size());
-  return RealignMapped(alignment, row, PartnerTable(consensus, columns), fivePrime).rows;
+  return RealignMapped(alignment, row, PartnerTable(consensus, columns), fivePrime, stateWeight).rows;
 }
 
 std::vector<std::string> StructuralAligner::RealignAll(std::vector<std::string> alignment,
                                                        const std::string& consensus,
-                                                       bool fivePrime) {
+                                                       bool fivePrime, double stateWeight) {
   if (alignment.size() < 2) return WithoutEmptyColumns(alignment);
   std::vector<int> partner =
       PartnerTable(consensus, static_cast<int>(alignment.front().size()));
   for (std::size_t row = 0; row < alignment.size(); ++row) {
-    Joined joined = RealignMapped(alignment, row, partner, fivePrime);
+    Joined joined = RealignMapped(alignment, row, partner, fivePrime, stateWeight);
     // The consensus pairs follow their columns; a pair loses a column that
     // went.
     if (!partner.empty()) {

@@ -31,10 +31,22 @@ class StructuralAligner {
   // the other rows that pair there: a paired column counts its pair as much
   // as its letter.
   static constexpr double kPairBonus = 1.0;
+  // Rows may carry each letter's state in its own fold (Annotated): two
+  // letters in the same state (unpaired, 5' side, 3' side) gain this, in
+  // different states lose it, so that stems the rows fold alike line up even
+  // where their letters differ.
+  static constexpr double kStateMatch = 0.15;
+
+  // `letters` (upper case, T) marked with their state in `fold` (their
+  // dot-bracket, as long as they; otherwise the letters stay unmarked).
+  static std::string Annotated(const std::string& letters, const std::string& fold);
+  // The letter a row's character stands for (itself when unmarked).
+  static char Letter(char symbol);
 
   // The rows (letters only, no gaps) aligned in their order: each joins the
   // alignment of the rows before it. Empty rows become rows of gaps.
-  static std::vector<std::string> AlignProgressively(const std::vector<std::string>& rows);
+  static std::vector<std::string> AlignProgressively(const std::vector<std::string>& rows,
+                                                     double stateWeight = kStateMatch);
 
   // `alignment` with row `row` aligned again against the other rows, with
   // `consensus` (dot-bracket over the alignment's columns; empty or of
@@ -45,11 +57,12 @@ class StructuralAligner {
   // others do not; columns of gaps alone are dropped.
   static std::vector<std::string> RealignRow(const std::vector<std::string>& alignment,
                                              std::size_t row, const std::string& consensus,
-                                             bool fivePrime);
+                                             bool fivePrime, double stateWeight = kStateMatch);
 
   // Every row of `alignment` aligned again in turn, in row order.
   static std::vector<std::string> RealignAll(std::vector<std::string> alignment,
-                                             const std::string& consensus, bool fivePrime);
+                                             const std::string& consensus, bool fivePrime,
+                                             double stateWeight = kStateMatch);
 };
 
 #endif

@@ -240,4 +240,29 @@ TEST(StructuralAligner, RealignmentPutsARowsArmsInPhase) {
   EXPECT_EQ(StructuralAligner::RealignAll({}, "", false), std::vector<std::string>{});
 }
 
+// Rows marked with their own folds: the stems line up where the letters
+// alone would align otherwise; without weight the marks change nothing; a
+// mark always reads back as its letter.
+TEST(StructuralAligner, OwnFoldStatesLineUpStems) {
+  const std::string first = "GCTCGCGGGCGCGG", firstFold = "...(((....))).";
+  const std::string second = "AAGTCAGGTGGC", secondFold = "..(((....)))";
+  const std::vector<std::string> marked = {StructuralAligner::Annotated(first, firstFold),
+                                           StructuralAligner::Annotated(second, secondFold)};
+  auto unmarked = [](std::vector<std::string> rows) {
+    for (std::string& row : rows)
+      for (char& letter : row) letter = StructuralAligner::Letter(letter);
+    return rows;
+  };
+  const std::vector<std::string> letters = StructuralAligner::AlignProgressively({first, second});
+  EXPECT_EQ(letters, (std::vector<std::string>{"--GCTCGCGGGCGCGG", "AAGTCAGGTGGC----"}));
+  EXPECT_EQ(unmarked(StructuralAligner::AlignProgressively(marked, 0.0)), letters);
+  EXPECT_EQ(unmarked(StructuralAligner::AlignProgressively(marked, 0.5)),
+            (std::vector<std::string>{"GCTCGCGGGCGCGG", "-AAGTCAGGTGGC-"}));
+  for (const std::string& row : marked) EXPECT_EQ(row.find_first_of("ACGT"), std::string::npos);
+  EXPECT_EQ(unmarked(marked), (std::vector<std::string>{first, second}));
+  // A fold of another length, or a letter that is no nucleotide: unmarked.
+  EXPECT_EQ(StructuralAligner::Annotated(first, "(.)"), first);
+  EXPECT_EQ(StructuralAligner::Annotated("GNC", "(.)"), "3N6");
+}
+
 }  // namespace
