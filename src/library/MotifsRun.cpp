@@ -272,17 +272,12 @@ std::string MotifsRun::Run() const {
     // A range whose first motif has too few members to mask and report is
     // passed over while another range has one; for the p-value its input
     // score then counts as missing, which can only raise it.
-    std::vector<bool> passedOver(static_cast<std::size_t>(rangeCount), false);
-    std::vector<RangeSignificance> carried = first;
-    bool anyCarried = false;
-    for (int r = 0; r < rangeCount; ++r) {
-      passedOver[r] = chains[r].empty() || chains[r][0].members < kLeastMembers;
-      anyCarried = anyCarried || !passedOver[r];
-      if (passedOver[r]) carried[r].hasProfile = false;
-    }
-    chosen = Significance::ChooseRange(anyCarried ? carried : first);
+    std::vector<unsigned> firstMembers;
+    for (int r = 0; r < rangeCount; ++r)
+      firstMembers.push_back(chains[r].empty() ? 0u : chains[r][0].members);
+    std::vector<bool> passedOver;
+    chosen = Significance::ChooseCarriedRange(first, firstMembers, kLeastMembers, passedOver);
     if (chosen < 0) return "";
-    if (!anyCarried) passedOver.assign(passedOver.size(), false);
     // The adjusted p-values that decide: the first motif's over every
     // range (ranges without a profile count as no motif), a further one's
     // on the chosen range, whose chain it belongs to.

@@ -127,6 +127,22 @@ int Significance::ChooseRange(const std::vector<RangeSignificance>& ranges) {
   return chosen;
 }
 
+int Significance::ChooseCarriedRange(const std::vector<RangeSignificance>& first,
+                                     const std::vector<unsigned>& firstMembers,
+                                     unsigned leastMembers, std::vector<bool>& passedOver) {
+  passedOver.assign(first.size(), false);
+  std::vector<RangeSignificance> carried = first;
+  bool anyCarried = false;
+  for (std::size_t r = 0; r < first.size(); ++r) {
+    passedOver[r] = r >= firstMembers.size() || firstMembers[r] < leastMembers;
+    anyCarried = anyCarried || !passedOver[r];
+    if (passedOver[r]) carried[r].hasProfile = false;
+  }
+  const int chosen = ChooseRange(anyCarried ? carried : first);
+  if (!anyCarried) passedOver.assign(passedOver.size(), false);
+  return chosen;
+}
+
 MotifSignificance Significance::Summarise(const RangeSignificance& range) {
   MotifSignificance significance;
   significance.present = true;

@@ -65,6 +65,14 @@ class Significance {
   // p-value, ties to the higher z, then to the earlier range; -1 when no
   // range found a profile.
   static int ChooseRange(const std::vector<RangeSignificance>& ranges);
+  // The range reported with --members: as ChooseRange, passing over a range
+  // whose first motif has fewer than leastMembers members (firstMembers[r])
+  // while another range has one; passedOver says which ranges were (their
+  // input score then counts as missing in the p-value, which can only
+  // raise it).
+  static int ChooseCarriedRange(const std::vector<RangeSignificance>& first,
+                                const std::vector<unsigned>& firstMembers, unsigned leastMembers,
+                                std::vector<bool>& passedOver);
 
   // The adjusted p-value of a motif of --members, valid by construction: scores[r] holds
   // range r's best score of the input (first) and of every control set

@@ -202,6 +202,99 @@ TEST(Members, BackgroundControlsAreNamed) {
   EXPECT_NE(run.out.find("windows of background file 'bg.fa'"), std::string::npos);
 }
 
+// Background controls for every motif of a chain: the run names the
+// background, each reported motif is judged against background windows,
+// the members of motif 1 are planted sequences, no two motifs share a
+// region, and the outputs are the same for every thread count.
+TEST(Members, BackgroundControlsForSeveralMotifs) {
+  ScratchDir dir;
+  const PlantedSet set = MakeSet(13, 6, 6, 4, 110);
+  dir.Write("in.fa", set.input);
+  std::mt19937 rng(8);
+  std::string background;
+  for (int k = 0; k < 8; ++k)
+    background += ">bg" + std::to_string(k) + "\n" + RandomLetters(rng, 300) + "\n";
+  dir.Write("bg.fa", background);
+  std::string outputs[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string cpu = k == 0 ? "1" : "3";
+    const RunResult run = RunProgram(
+        dir, {"-f", "in.fa", "--motifs", "3", "--auto", "-l", "25", "-L", "40", "--controls", "5",
+              "--background", "bg.fa", "--tsv", "t" + cpu + ".tsv", "--stockholm",
+              "m" + cpu + ".sto", "--cpu", cpu});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("from background file 'bg.fa'"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("every sequence shuffled"), std::string::npos) << run.out;
+    outputs[k] = ReadFile(dir.Path() / ("t" + cpu + ".tsv")) +
+                 ReadFile(dir.Path() / ("m" + cpu + ".sto"));
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  const std::string sto = ReadFile(dir.Path() / "m1.sto");
+  // Every reported motif's significance names the background, none the
+  // shuffles.
+  std::size_t motifs = 0;
+  for (std::size_t at = sto.find("#=GF ID "); at != std::string::npos;
+       at = sto.find("#=GF ID ", at + 1))
+    ++motifs;
+  std::size_t named = 0;
+  for (std::size_t at = sto.find("background-window (bg.fa)"); at != std::string::npos;
+       at = sto.find("background-window (bg.fa)", at + 1))
+    ++named;
+  if (sto.find("No significant motif") == std::string::npos) {
+    EXPECT_GE(motifs, 1u);
+    EXPECT_GE(named, motifs) << sto;
+  }
+  EXPECT_EQ(sto.find("dinucleotide-shuffled control"), std::string::npos) << sto;
+  std::vector<TableRow> members;
+  for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t1.tsv")))
+    if (row.member) {
+      members.push_back(row);
+      if (row.motif == 1) {
+        EXPECT_NE(set.family.at(row.sequence), '-') << row.sequence;
+      }
+    }
+  for (const TableRow& x : members)
+    for (const TableRow& y : members)
+      if (x.motif != y.motif && x.sequence == y.sequence) {
+        EXPECT_TRUE(x.end < y.start || y.end < x.start) << x.sequence;
+      }
+}
+
+// The range reported with --auto: a range whose first motif has fewer than
+// 3 members is passed over while another range has one, however
+// significant its best score; where none has one, the plain choice stands.
+TEST(MembersSignificance, RangesWithFewMembersArePassedOver) {
+  const auto range = [](bool profile, double p) {
+    RangeSignificance r;
+    r.hasProfile = profile;
+    r.empiricalP = p;
+    return r;
+  };
+  const struct {
+    std::vector<RangeSignificance> first;
+    std::vector<unsigned> members;
+    int chosen;
+    std::vector<bool> passedOver;
+  } cases[] = {
+      // The most significant range has 2 members: the next one is chosen.
+      {{range(true, 0.01), range(true, 0.2)}, {2, 5}, 1, {true, false}},
+      // Both carried: the most significant.
+      {{range(true, 0.01), range(true, 0.2)}, {3, 5}, 0, {false, false}},
+      // None carried: the plain choice, nothing passed over.
+      {{range(true, 0.3), range(true, 0.02)}, {1, 2}, 1, {false, false}},
+      // A range without a profile is never chosen.
+      {{range(false, 0.01), range(true, 0.5), range(true, 0.04)}, {0, 4, 2}, 1,
+       {true, false, true}},
+      // No profile anywhere: no range.
+      {{range(false, 1.0), range(false, 1.0)}, {0, 0}, -1, {false, false}},
+  };
+  for (const auto& c : cases) {
+    std::vector<bool> passedOver;
+    EXPECT_EQ(Significance::ChooseCarriedRange(c.first, c.members, 3, passedOver), c.chosen);
+    EXPECT_EQ(passedOver, c.passedOver);
+  }
+}
+
 // Shuffled sets carry no motif: over seeded inputs, a motif is reported as
 // significant at the 5% level in few of them, and a run without one says so
 // in every output. The bound catches gross miscalibration: 4 of 20 is what
