@@ -76,6 +76,7 @@ const std::map<std::string, Setter>& Options() {
       {"members", Set<bool>(&S::members)},                        // --members
       {"member_q", SetOptional<double>(&S::memberQ)},             // --member-q
       {"motifs", SetOptional<int>(&S::motifs)},                   // --motifs
+      {"member_fit", Set<std::string>(&S::memberFit)},            // --member-fit
       {"background", Set<std::string>(&S::backgroundFile)},       // --background
       {"results_file", Set<std::string>(&S::resultsFile)},
       {"progress",
@@ -303,7 +304,7 @@ max_length_difference (-s), energy_threshold (-e), hairpins (-H),
 max_internal_loops (-I), optimal_only (-O), random_order and random_seed (-r),
 verbose (-v), iterations (-i), controls (--controls), seed (--seed),
 stockholm_top (--stockholm-top), members (--members), member_q (--member-q),
-motifs (--motifs), background (--background); results_file (the command line's
+motifs (--motifs), member_fit (--member-fit), background (--background); results_file (the command line's
 results_<pid>.hxs; default none) and progress (the command line's messages on
 standard error). Raises helixsieve.Error with the command line's message.)");
 }

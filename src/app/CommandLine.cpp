@@ -146,6 +146,14 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       if (takeBoundedValue(1, 50, "Option --motifs needs a whole number from 1 to 50.", &motifs))
         _motifs = static_cast<int>(motifs);
     }
+    if (is("--member-fit")) {
+      _members = true;
+      const std::string fit = hasValue() ? takeValue() : "";
+      if (fit == "alignment" || fit == "extension")
+        _memberFit = fit;
+      else
+        SetError("Option --member-fit needs 'extension' or 'alignment'.");
+    }
     if (is("--background")) {
       _members = true;
       if (hasValue()) _backgroundFileName = takeValue();

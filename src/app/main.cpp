@@ -47,6 +47,7 @@ helixsieve::Settings MakeSettings(const CommandLine& options) {
   settings.members = options._members;
   if (options._members) {
     settings.memberQ = options._memberQ;
+    settings.memberFit = options._memberFit;
     settings.motifs = options._motifs;
   }
   settings.backgroundFile = options._backgroundFileName;

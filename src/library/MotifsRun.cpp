@@ -83,6 +83,8 @@ void MotifsRun::DescribeSettings() const {
   _findings.settings.emplace_back("motifs searched (--motifs)", std::to_string(_settings.motifs));
   _findings.settings.emplace_back("member q-value (--member-q)",
                                   Significance::FormatP(_settings.memberQ));
+  if (_settings.alignedFit)
+    _findings.settings.emplace_back("member fit (--member-fit)", "alignment");
   _findings.settings.emplace_back("null forms per sequence", std::to_string(_settings.nullForms) +
                                                                  ", " + DescribeControls());
 }
@@ -103,7 +105,9 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
   AlignmentManager& run = letters != nullptr ? *control : _manager;
   const SearchSettings search = run.GetSettings();
   const MemberTest test(run.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
-                        MemberP);
+                        MemberP,
+                        _settings.alignedFit ? MemberTest::Fit::kAlignment
+                                             : MemberTest::Fit::kExtension);
   std::vector<Step> steps;
   AlignmentManager::Mask mask(forms.CountSequences());
   for (int k = 1; k <= motifs; ++k) {
@@ -170,7 +174,8 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
   out << "\nMotifs of length range " << range.minLength << "-" << range.maxLength
       << ": members are sequences whose q-value is at most "
       << Significance::FormatP(_settings.memberQ) << " against " << _settings.nullForms
-      << " null forms each (" << DescribeControls() << ")\n\n";
+      << " null forms each (" << DescribeControls() << ")"
+      << (_settings.alignedFit ? ", fit by aligned log-odds score" : "") << "\n\n";
   out << "motif\tmembers\tbest_score\tmembers_score";
   if (figures != nullptr) out << "\tz\tempirical_p\tfitted_p\tadjusted_p\treported";
   out << "\n";

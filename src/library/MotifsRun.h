@@ -24,6 +24,7 @@ class MotifsRun {
   struct Settings {
     int motifs = 1;           // --motifs
     double memberQ = 0.05;    // --member-q
+    bool alignedFit = false;  // --member-fit alignment
     int nullForms = 20;       // null forms per sequence of the member test
     long seed = 1;            // --seed
     const Background* background = nullptr;  // --background, or shuffles

@@ -94,6 +94,9 @@ std::string CheckSettings(const Settings& settings) {
     return SearchSettings::WorkersProblem(std::to_string(*settings.workers).c_str());
   if (settings.memberQ && !(*settings.memberQ > 0.0 && *settings.memberQ <= 1.0))
     return "Option --member-q needs a number above 0 and at most 1.";
+  if (!settings.memberFit.empty() && settings.memberFit != "extension" &&
+      settings.memberFit != "alignment")
+    return "Option --member-fit needs 'extension' or 'alignment'.";
   if (settings.motifs && (*settings.motifs < 1 || *settings.motifs > 50))
     return "Option --motifs needs a whole number from 1 to 50.";
   return "";
@@ -106,7 +109,7 @@ struct Run::State {
   }
 
   bool TestsMembers() const {
-    return settings.members || settings.memberQ || settings.motifs ||
+    return settings.members || settings.memberQ || settings.motifs || !settings.memberFit.empty() ||
            !settings.backgroundFile.empty();
   }
 
@@ -234,6 +237,7 @@ Findings Run::Search() {
       MotifsRun::Settings test;
       test.motifs = settings.motifs.value_or(test.motifs);
       test.memberQ = settings.memberQ.value_or(test.memberQ);
+      test.alignedFit = settings.memberFit == "alignment";
       test.seed = settings.shuffleSeed;
       test.background = _state->background.get();
       test.backgroundName = settings.backgroundFile;

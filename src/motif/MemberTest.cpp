@@ -3,6 +3,7 @@
 #include "MemberTest.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -24,7 +25,7 @@ constexpr int kMaxRounds = 8;
 // others join as they fit the motif of the core.
 constexpr std::size_t kCoreSize = 4;
 
-struct Fit {
+struct BestWindow {
   bool any = false;
   double score = 0.0;
   const Region* window = nullptr;
@@ -32,13 +33,13 @@ struct Fit {
 
 // The best fit of `sequence`'s windows to `motif`: the score the motif would
 // have with the window added (the search's own measure).
-Fit BestFit(const Profile& motif, const Sequence& sequence, int tolerance) {
+BestWindow BestFit(const Profile& motif, const Sequence& sequence, int tolerance) {
   std::vector<Region*> windows;
   for (int r = 0; r < sequence.CountRegions(); ++r) {
     Region* region = sequence.GetRegionAtIndex(r);
     if (motif.CanAlign(*region, tolerance)) windows.push_back(region);
   }
-  Fit fit;
+  BestWindow fit;
   if (windows.empty() || motif.GetLength() == 0) return fit;
   std::vector<float> scores(windows.size());
   Profile::ScoreOfExtensions(motif, windows.data(), windows.size(), scores.data());
@@ -53,6 +54,101 @@ Fit BestFit(const Profile& motif, const Sequence& sequence, int tolerance) {
   return fit;
 }
 
+// The motif as log-odds scores for aligning one window to all its columns:
+// each letter in its paired or unpaired state against its background share
+// (the run's letter counts, either state alike), with a pseudocount, plus
+// what the members say about a column being taken or skipped. A copy of the
+// element scores high in nearly every column; a random stem-loop only in the
+// paired state, which is what the extension score mostly rewards.
+class LogOdds {
+ public:
+  explicit LogOdds(const Profile& motif) : _columns(motif.GetLength()) {
+    const Alphabet& alphabet = motif.GetAlphabet();
+    const unsigned gapRow = motif.GetHeight() - 1;
+    _letters = gapRow;
+    const double regions = static_cast<double>(motif.CountRegions());
+    std::vector<double> background(_letters, 0.0);
+    // Without letter counts (no input read) the letters weigh alike.
+    const bool counted = alphabet.GetTotalOccurences(false) > 0;
+    for (unsigned k = 0; k < _letters; ++k) {
+      const char letter = alphabet.GetLetterAtIndex(k);
+      const int lower =
+          alphabet.GetLetterIndex(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+      const double share =
+          counted && lower >= 0 ? alphabet.GetLetterFrequencyAtIndex(lower) : 2.0 / _letters;
+      background[k] = std::max(share, 1e-3) / 2.0;
+    }
+    _match.assign(static_cast<std::size_t>(_columns) * _letters, 0.0);
+    _skip.assign(_columns, 0.0);
+    for (unsigned c = 0; c < _columns; ++c) {
+      const double taken = (1.0 - motif.GetFrequency(gapRow, c)) * regions;
+      const double takenShare =
+          (taken + kTransitionPseudocount) / (regions + 2 * kTransitionPseudocount);
+      _skip[c] = std::log(1.0 - takenShare);
+      for (unsigned k = 0; k < _letters; ++k) {
+        const double emitted = (motif.GetFrequency(k, c) * regions + kPseudocount * background[k]) /
+                               (taken + kPseudocount);
+        _match[static_cast<std::size_t>(c) * _letters + k] =
+            std::log(emitted / background[k]) + std::log(takenShare);
+      }
+    }
+    _alphabet = &alphabet;
+  }
+
+  // The best score of `window` aligned to every column (each taken or
+  // skipped); its letters before the first and after the last column cost
+  // nothing, between columns each costs kInsertion.
+  double Score(const Region& window) const {
+    const int n = window.GetSize();
+    std::vector<double> above(_columns + 1), row(_columns + 1);
+    above[0] = 0.0;
+    for (unsigned j = 1; j <= _columns; ++j) above[j] = above[j - 1] + _skip[j - 1];
+    double best = above[_columns];
+    for (int i = 1; i <= n; ++i) {
+      const int index = _alphabet->GetLetterIndex(window[i - 1]);
+      row[0] = 0.0;
+      for (unsigned j = 1; j <= _columns; ++j) {
+        const double match =
+            index >= 0 && static_cast<unsigned>(index) < _letters
+                ? _match[static_cast<std::size_t>(j - 1) * _letters + index]
+                : kInsertion;
+        const double inserted = above[j] + (j == _columns ? 0.0 : kInsertion);
+        row[j] = std::max({above[j - 1] + match, row[j - 1] + _skip[j - 1], inserted});
+      }
+      best = row[_columns];
+      std::swap(above, row);
+    }
+    return best;
+  }
+
+ private:
+  static constexpr double kPseudocount = 1.0;
+  static constexpr double kTransitionPseudocount = 0.5;
+  static constexpr double kInsertion = -3.0;
+  unsigned _columns;
+  unsigned _letters = 0;
+  std::vector<double> _match;
+  std::vector<double> _skip;
+  const Alphabet* _alphabet = nullptr;
+};
+
+BestWindow BestAlignedFit(const Profile& motif, const Sequence& sequence, int tolerance) {
+  BestWindow fit;
+  if (motif.GetLength() == 0) return fit;
+  const LogOdds odds(motif);
+  for (int r = 0; r < sequence.CountRegions(); ++r) {
+    Region* region = sequence.GetRegionAtIndex(r);
+    if (!motif.CanAlign(*region, tolerance)) continue;
+    const double score = odds.Score(*region);
+    if (!fit.any || score > fit.score) {
+      fit.any = true;
+      fit.score = score;
+      fit.window = region;
+    }
+  }
+  return fit;
+}
+
 }  // namespace
 
 unsigned MemberTest::Result::CountMembers() const {
@@ -61,8 +157,12 @@ unsigned MemberTest::Result::CountMembers() const {
   return count;
 }
 
-MemberTest::MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue)
-    : _pool(pool), _tolerance(tolerance), _memberQ(memberQ), _pValue(std::move(pValue)) {}
+MemberTest::MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue, Fit fit)
+    : _pool(pool), _tolerance(tolerance), _memberQ(memberQ), _pValue(std::move(pValue)), _fit(fit) {}
+
+double MemberTest::AlignedFit(const Profile& motif, const Region& window) {
+  return LogOdds(motif).Score(window);
+}
 
 std::vector<double> MemberTest::AdjustBenjaminiHochberg(const std::vector<double>& p) {
   const std::size_t n = p.size();
@@ -184,7 +284,7 @@ MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
     if (whole) whole->GetColumnCosts();
     // Each subject: against the members without it (its own profile, built
     // by its worker), or against all members when it is not one.
-    std::vector<Fit> observed(n);
+    std::vector<BestWindow> observed(n);
     std::vector<std::vector<double>> null(n);
     _pool.Run(n, [&](std::size_t s, int) {
       std::unique_ptr<Profile> own;
@@ -197,9 +297,10 @@ MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
         motif = own.get();
       }
       if (motif == nullptr) return;
-      observed[s] = BestFit(*motif, *subjects[s].sequence, _tolerance);
+      const auto best = _fit == Fit::kAlignment ? BestAlignedFit : BestFit;
+      observed[s] = best(*motif, *subjects[s].sequence, _tolerance);
       for (Sequence* form : subjects[s].nullForms) {
-        const Fit fit = BestFit(*motif, *form, _tolerance);
+        const BestWindow fit = best(*motif, *form, _tolerance);
         if (fit.any) null[s].push_back(fit.score);
       }
     });

@@ -50,8 +50,18 @@ class MemberTest {
     unsigned CountMembers() const;
   };
 
+  // How a window's fit to a motif is measured. kExtension: the score the
+  // motif would have with the window added (the search's own measure).
+  // kAlignment: the window's log-odds score aligned to the motif's columns,
+  // letters and paired or unpaired state together; it separates a copy of
+  // the element from a random stem-loop far better.
+  enum class Fit { kExtension, kAlignment };
+
   // tolerance: the search's "-s", which windows a profile can take.
-  MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue);
+  MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue,
+             Fit fit = Fit::kExtension);
+  // The aligned log-odds fit of one window to `motif` (for kAlignment).
+  static double AlignedFit(const Profile& motif, const Region& window);
 
   // Judges every subject against the motif `found` (a profile of some of
   // the subjects' windows; the sequences it holds start as the members).
@@ -77,6 +87,7 @@ class MemberTest {
   int _tolerance;
   double _memberQ;
   PValue _pValue;
+  Fit _fit;
 };
 
 #endif

@@ -295,6 +295,73 @@ TEST(MembersSignificance, RangesWithFewMembersArePassedOver) {
   }
 }
 
+// --member-fit alignment: members of planted sets are found with none of
+// the others, the summary says which fit judged them, the table is the same
+// for every thread count; a bad name is an error before the search.
+TEST(Members, AlignedFitFindsPlantedMembers) {
+  ScratchDir dir;
+  const struct {
+    unsigned seed;
+    int planted;
+    int others;
+  } cases[] = {{7, 6, 6}, {21, 8, 8}, {31, 5, 15}};
+  for (const auto& c : cases) {
+    const PlantedSet set = MakeSet(c.seed, c.planted, 0, c.others, 120);
+    dir.Write("in.fa", set.input);
+    const RunResult run =
+        RunProgram(dir, {"-f", "in.fa", "--member-fit", "alignment", "-l", "25", "-L", "40",
+                         "--tsv", "t.tsv", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("fit by aligned log-odds score"), std::string::npos);
+    int found = 0, wrong = 0;
+    for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv"))) {
+      if (!row.member) continue;
+      (set.family.at(row.sequence) == 'A' ? found : wrong)++;
+    }
+    EXPECT_GE(found, c.planted - 1) << c.seed;
+    EXPECT_EQ(wrong, 0) << c.seed;
+    if (c.seed != 7) continue;
+    // The same table for every thread count.
+    const RunResult four =
+        RunProgram(dir, {"-f", "in.fa", "--member-fit", "alignment", "-l", "25", "-L", "40",
+                         "--tsv", "t4.tsv", "--cpu", "4"});
+    ASSERT_EQ(four.status, 0) << four.err;
+    EXPECT_EQ(ReadFile(dir.Path() / "t.tsv"), ReadFile(dir.Path() / "t4.tsv"));
+  }
+  for (const char* name : {"", "align", "Extension"}) {
+    const RunResult run = RunProgram(dir, {"-f", "in.fa", "--member-fit", name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find("Option --member-fit needs 'extension' or 'alignment'."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Processing sequence"), std::string::npos) << name;
+  }
+}
+
+// The aligned fit keeps the calibration: on seeded shuffled sets no
+// sequence is a member of the search's best profile, and with --auto a
+// motif is reported in few of them (the bound of the default fit's run).
+TEST(Members, AlignedFitCalibrationOnShuffledInputs) {
+  ScratchDir dir;
+  int significant = 0, members = 0;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    dir.Write("in.fa", MakeSet(100 + seed, 0, 0, 8, 70).input);
+    const RunResult run = RunProgram(
+        dir, {"-f", "in.fa", "--member-fit", "alignment", "--auto", "-l", "20", "-L", "30",
+              "--controls", "19", "--seed", std::to_string(seed), "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (run.out.find("No significant motif.") == std::string::npos) ++significant;
+    const RunResult plain = RunProgram(
+        dir, {"-f", "in.fa", "--member-fit", "alignment", "-l", "20", "-L", "30", "--seed",
+              std::to_string(seed), "--tsv", "t.tsv", "--cpu", "2"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv")))
+      members += row.member ? 1 : 0;
+  }
+  EXPECT_LE(significant, 4);
+  EXPECT_LE(members, 4);
+}
+
 // Shuffled sets carry no motif: over seeded inputs, a motif is reported as
 // significant at the 5% level in few of them, and a run without one says so
 // in every output. The bound catches gross miscalibration: 4 of 20 is what

@@ -1,9 +1,14 @@
-// The member test's q-value arithmetic (Benjamini-Hochberg step-up).
+// The member test's q-value arithmetic (Benjamini-Hochberg step-up) and its
+// aligned fit (--member-fit alignment).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "MemberTest.h"
+#include "test_profile_support.h"
 
 namespace {
 
@@ -31,6 +36,50 @@ TEST(MemberTestQValues, BenjaminiHochbergStepUp) {
     ASSERT_EQ(q.size(), c.q.size());
     for (std::size_t i = 0; i < q.size(); ++i) EXPECT_NEAR(q[i], c.q[i], 1e-12) << i;
   }
+}
+
+// The aligned fit tells a copy of an element from random stem-loops of the
+// same shape, which the extension score barely does: an exact copy and a
+// copy with one letter changed outscore the best of many random stem-loops
+// by a wide margin, and a copy inside a longer window keeps its score.
+TEST(MemberTestAlignedFit, CopiesOutscoreRandomStemLoops) {
+  using profile_test::Regions;
+  Regions regions;
+  const std::string element = "GGACTCAGATAGCTGAGTCC";
+  const std::string shape = "((((((((....))))))))";
+  std::vector<const Region*> members;
+  for (int k = 0; k < 4; ++k) {
+    std::string letters = element;
+    if (k == 1) letters[9] = 'C';  // a loop letter changed
+    members.push_back(regions.Make(letters, shape, "m" + std::to_string(k)));
+  }
+  const std::unique_ptr<Profile> motif = MemberTest::BuildProfile(members);
+  ASSERT_TRUE(motif);
+  std::mt19937 rng(3);
+  const auto complement = [](char c) {
+    return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
+  };
+  double bestRandom = -1e9;
+  for (int k = 0; k < 200; ++k) {
+    std::string stem, loop;
+    for (int i = 0; i < 8; ++i) stem += "ACGT"[rng() % 4];
+    for (int i = 0; i < 4; ++i) loop += "ACGT"[rng() % 4];
+    std::string back(stem.rbegin(), stem.rend());
+    std::transform(back.begin(), back.end(), back.begin(), complement);
+    bestRandom = std::max(bestRandom, MemberTest::AlignedFit(
+                                          *motif, *regions.Make(stem + loop + back, shape, "r")));
+  }
+  const double copy = MemberTest::AlignedFit(*motif, *regions.Make(element, shape, "c"));
+  std::string changed = element;
+  changed[3] = 'A';
+  changed[16] = 'T';  // a pair changed, still paired
+  const double variant = MemberTest::AlignedFit(*motif, *regions.Make(changed, shape, "c"));
+  const double flanked = MemberTest::AlignedFit(
+      *motif, *regions.Make("AC" + element + "TA", ".." + shape + "..", "c"));
+  EXPECT_GT(copy, bestRandom + 10.0) << copy << " " << bestRandom;
+  EXPECT_GT(variant, bestRandom + 5.0) << variant << " " << bestRandom;
+  EXPECT_LT(variant, copy);
+  EXPECT_NEAR(flanked, copy, 1e-9);
 }
 
 }  // namespace
