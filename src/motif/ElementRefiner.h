@@ -39,8 +39,12 @@ class ElementRefiner {
   // nucleotide.
   // The engine's warnings, if any, go to `warnings`. A region of a sequence
   // found not to carry the motif (--members) keeps what it has.
+  // With `thorough` the stretches are aligned in every way (kStateWeights
+  // times kHelixGrowth) and the lowest-folding alignment kept; without, in
+  // the first way only (letters alone, helices as folded), at an eighth of
+  // the cost.
   static Motif Refine(const Motif& motif, int longestWindow,
-                      std::vector<std::string>* warnings = nullptr);
+                      std::vector<std::string>* warnings = nullptr, bool thorough = true);
 
   // The consensus pairs of `structure` over the rows of `aligned` that at
   // least half of the rows form canonically: the pairs an element holds in
