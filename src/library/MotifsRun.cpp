@@ -71,6 +71,10 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
 
 }  // namespace
 
+double MotifsRun::Judged(const Step& step, std::size_t k) {
+  return k == 0 ? step.score : step.membersScore;
+}
+
 MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
     : _manager(manager), _findings(findings), _settings(std::move(settings)) {}
 
@@ -116,6 +120,8 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       const MemberTest::Result result = test.Run(*profiles[0], subjects);
       tested = true;
       step.members = result.CountMembers();
+      if (result.profile)
+        step.membersScore = result.profile->GetScore(false) * static_cast<double>(step.members);
       step.tested = static_cast<unsigned>(result.rows.size());
       for (const MemberTest::Row& row : result.rows)
         if (row.member)
@@ -165,23 +171,27 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
       << ": members are sequences whose q-value is at most "
       << Significance::FormatP(_settings.memberQ) << " against " << _settings.nullForms
       << " null forms each (" << DescribeControls() << ")\n\n";
-  out << "motif\tmembers\tbest_score";
+  out << "motif\tmembers\tbest_score\tmembers_score";
   if (figures != nullptr) out << "\tz\tempirical_p\tfitted_p\tadjusted_p\treported";
   out << "\n";
   for (std::size_t k = 0; k < steps.size(); ++k) {
     out << k + 1 << "\t" << steps[k].members << "/" << steps[k].tested << "\t"
-        << Format("%.4f", steps[k].score);
+        << Format("%.4f", steps[k].score) << "\t" << Format("%.4f", steps[k].membersScore);
     if (figures != nullptr) {
       const RangeSignificance& f = (*figures)[k];
       out << "\t" << (f.hasZ ? Significance::FormatZ(f.z) : "NA") << "\t"
           << Significance::FormatP(f.empiricalP) << "\t"
           << (f.fitted ? Significance::FormatP(f.fittedP) : "NA") << "\t"
           << Significance::FormatP(f.adjustedP) << "\t"
-          << (f.adjustedP <= kSignificance ? "yes" : "no");
+          << (f.adjustedP <= kSignificance && steps[k].members >= kLeastMembers ? "yes" : "no");
     }
     out << "\n";
   }
   if (steps.empty()) out << "(no profile)\n";
+  if (figures != nullptr && steps.size() > 1)
+    out << "The first motif is judged by best_score, the search's best; the others by "
+           "members_score, their members' motif's score times its members, against the same "
+           "motif of every control set.\n";
   return out.str();
 }
 
@@ -235,14 +245,14 @@ std::string MotifsRun::Run() const {
       });
       for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
-          control[k].push_back(k < steps.size() ? std::optional<double>(steps[k].score)
+          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k], k))
                                                 : std::nullopt);
       messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
-          Significance::AssessRange(range, input[k].score, control[k], rangeCount));
-      std::vector<std::optional<double>> sets{input[k].score};
+          Significance::AssessRange(range, Judged(input[k], k), control[k], rangeCount));
+      std::vector<std::optional<double>> sets{Judged(input[k], k)};
       sets.insert(sets.end(), control[k].begin(), control[k].end());
       setScores[r].push_back(sets);
     }
@@ -259,8 +269,20 @@ std::string MotifsRun::Run() const {
       first.push_back(figures[r].empty()
                           ? Significance::AssessRange(_settings.ranges[r], std::nullopt, {}, rangeCount)
                           : figures[r][0]);
-    chosen = Significance::ChooseRange(first);
+    // A range whose first motif has too few members to mask and report is
+    // passed over while another range has one; for the p-value its input
+    // score then counts as missing, which can only raise it.
+    std::vector<bool> passedOver(static_cast<std::size_t>(rangeCount), false);
+    std::vector<RangeSignificance> carried = first;
+    bool anyCarried = false;
+    for (int r = 0; r < rangeCount; ++r) {
+      passedOver[r] = chains[r].empty() || chains[r][0].members < kLeastMembers;
+      anyCarried = anyCarried || !passedOver[r];
+      if (passedOver[r]) carried[r].hasProfile = false;
+    }
+    chosen = Significance::ChooseRange(anyCarried ? carried : first);
     if (chosen < 0) return "";
+    if (!anyCarried) passedOver.assign(passedOver.size(), false);
     // The adjusted p-values that decide: the first motif's over every
     // range (ranges without a profile count as no motif), a further one's
     // on the chosen range, whose chain it belongs to.
@@ -268,9 +290,11 @@ std::string MotifsRun::Run() const {
       std::vector<std::vector<std::optional<double>>> judged;
       if (k == 0) {
         const std::size_t sets = static_cast<std::size_t>(_settings.controls) + 1;
-        for (int r = 0; r < rangeCount; ++r)
+        for (int r = 0; r < rangeCount; ++r) {
           judged.push_back(setScores[r].empty() ? std::vector<std::optional<double>>(sets)
                                                 : setScores[r][0]);
+          if (passedOver[r]) judged.back()[0].reset();
+        }
       } else {
         judged.push_back(setScores[chosen][k]);
       }
@@ -293,8 +317,9 @@ std::string MotifsRun::Run() const {
   for (std::size_t k = 0; k < reported.size(); ++k) {
     if (_settings.autoMode) {
       const RangeSignificance& f = figures[chosen][k];
-      // Motifs are reported while they are significant.
-      if (f.adjustedP > kSignificance) break;
+      // Motifs are reported while they are significant and carried by
+      // enough sequences to be a motif of some of them at all.
+      if (f.adjustedP > kSignificance || reported[k].members < kLeastMembers) break;
       reported[k].motif.significance = Significance::Summarise(f);
       reported[k].motif.significance.chosen = true;
       if (_settings.background != nullptr)

@@ -47,10 +47,18 @@ class MotifsRun {
  private:
   struct Step {
     double score = 0.0;
+    // The members' own motif: its score times the members (0 with fewer
+    // than two). What a motif after the first is judged by: the search's
+    // best profile, which may have taken in sequences that are not
+    // members, says little about a motif of a few.
+    double membersScore = 0.0;
     unsigned members = 0;
     unsigned tested = 0;
     Motif motif;  // on the input only
   };
+  // The figure the k-th motif (from 0) is judged by against the control
+  // sets: the search's best score for the first, membersScore after it.
+  static double Judged(const Step& step, std::size_t k);
   // Up to `motifs` motifs of one range, on the input (letters null) or on a
   // control set; stops early when a search finds no profile or a motif has
   // fewer than 3 members (the input only: a control set goes on).

@@ -355,7 +355,7 @@ constexpr std::size_t kPairsPerPiece = 64;
 // many as kStartPairBudget window pairs allow (see ChooseStartPair).
 constexpr std::size_t kStartCandidates = 12;
 constexpr std::size_t kLeastStartCandidates = 4;
-constexpr std::size_t kStartPairBudget = 80000;
+constexpr std::size_t kStartPairBudget = 200000;
 // Pieces handed out per worker in one go, so that uneven pieces even out.
 constexpr std::size_t kPiecesPerWorker = 4;
 

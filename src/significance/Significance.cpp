@@ -241,6 +241,9 @@ double Significance::PermutationP(const std::vector<std::vector<std::optional<do
   int asExtreme = 0;
   for (std::size_t i = 1; i < sets; ++i) asExtreme += least[i] <= least[0] ? 1 : 0;
   const double rank = (1.0 + asExtreme) / static_cast<double>(sets);
-  if (asExtreme > 0 || !scores[0].front().has_value()) return rank;
+  bool anyScore = false;
+  for (const std::vector<std::optional<double>>& range : scores)
+    anyScore = anyScore || range.front().has_value();
+  if (asExtreme > 0 || !anyScore) return rank;
   return std::min(rank, std::min(1.0, least[0] * static_cast<double>(scores.size())));
 }

@@ -265,6 +265,10 @@ TEST(MembersSignificance, PermutationPValues) {
   const double one = Significance::PermutationP({with(3.0)});
   const double two = Significance::PermutationP({with(1.095), with(3.0)});
   EXPECT_NEAR(two, 2.0 * one, 1e-12 + 1e-9 * one);
+  // A range where the input has no score does not hide its fitted tail in
+  // another.
+  EXPECT_NEAR(Significance::PermutationP({with(std::nullopt), with(3.0)}), 2.0 * one,
+              1e-12 + 1e-9 * one);
   // A control as extreme as the input in its own best range counts
   // against it: the input is best in range 1, a control in range 2.
   Scores second = with(1.0);
@@ -290,20 +294,24 @@ TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
         RunProgram(dir, {"-f", "in.fa", "--members", "--auto", "-l", "20", "-L", "30",
                          "--controls", "19", "--seed", std::to_string(seed), "--cpu", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    // The motif table's first line: motif, members, score, z, empirical,
-    // fitted, adjusted, reported.
+    // The motif table's first line: motif, members, score, members' score,
+    // z, empirical, fitted, adjusted, reported.
     const std::size_t at = run.out.find("\n1\t", run.out.find("motif\tmembers\tbest_score"));
     ASSERT_NE(at, std::string::npos) << run.out;
     std::stringstream line(run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1));
     std::vector<std::string> fields;
     for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 8u);
-    const double adjusted = std::stod(fields[6]);
+    ASSERT_EQ(fields.size(), 9u);
+    const double adjusted = std::stod(fields[7]);
     sum += adjusted;
     ++runs;
-    if (adjusted <= 0.05) ++significant;
-    EXPECT_EQ(fields[7] == "yes", adjusted <= 0.05);
-    EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, adjusted <= 0.05);
+    // Reported: significant, and carried by at least 3 sequences.
+    const bool reported = fields[8] == "yes";
+    if (reported) ++significant;
+    if (reported) {
+      EXPECT_LE(adjusted, 0.05);
+    }
+    EXPECT_EQ(run.out.find("No significant motif.") == std::string::npos, reported);
   }
   EXPECT_LE(significant, 10);
   EXPECT_GE(sum / runs, 0.42);

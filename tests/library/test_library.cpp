@@ -368,6 +368,38 @@ TEST(Library, QuietByDefaultAndFilesHoldTheTexts) {
   }
 }
 
+// A run told that no motif is read writes the same results file and
+// messages, and hands back findings without motifs; --auto keeps them, as
+// its significance is read from them.
+TEST(Library, FindingsWithoutMotifsWhenNoneIsRead) {
+  const std::vector<helixsieve::Sequence> sequences = PlantedSequences(41, 8, 160);
+  std::map<bool, std::pair<std::string, std::string>> seen;  // keepMotifs: messages, results
+  for (bool keep : {true, false}) {
+    ScratchDir dir;
+    std::ostringstream messages;
+    helixsieve::Settings settings;
+    settings.keepMotifs = keep;
+    settings.messages = &messages;
+    settings.resultsFile = dir / "results.hxs";
+    const helixsieve::Findings findings = helixsieve::FindMotifs(sequences, settings);
+    EXPECT_EQ(findings.Motifs().empty(), !keep);
+    seen[keep] = {WithResultsFile(messages.str(), "RESULTS"),
+                  ReadFile(dir.Path() / "results.hxs")};
+    std::string text = seen[keep].first;
+    for (std::size_t at = text.find(dir.Path().string()); at != std::string::npos;
+         at = text.find(dir.Path().string()))
+      text.replace(at, dir.Path().string().size(), "DIR");
+    seen[keep].first = text;
+  }
+  EXPECT_FALSE(seen[true].second.empty());
+  EXPECT_EQ(seen[false], seen[true]);
+  helixsieve::Settings automatic;
+  automatic.keepMotifs = false;
+  automatic.autoSearch = true;
+  automatic.controls = 3;
+  EXPECT_FALSE(helixsieve::FindMotifs(PlantedSequences(42, 5, 120), automatic).Motifs().empty());
+}
+
 // A small search called a thousand times gives the same findings every
 // time; under AddressSanitizer its leak check at exit fails the test on
 // anything a run leaves behind.
