@@ -221,7 +221,7 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   if (members.empty()) return Unchanged(motif);
 
   // The alignment is made in several ways: the letters' own-fold states
-  // weighed not at all, lightly or more (how far the rows' own folds can be
+  // weighed from not at all to as much as a letter (how far the rows' own folds can be
   // trusted differs from element to element), and the consensus helices
   // given to the aligner as they are or grown at their ends (the pairs
   // beside a helix are lined up too, so a helix found in part can be
