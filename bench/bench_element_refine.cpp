@@ -15,32 +15,14 @@
 
 #include "ElementRefiner.h"
 #include "Motif.h"
-#include "PlantedInput.h"
+#include "PlantedCoreMotif.h"
 
 namespace {
 
 constexpr unsigned kSeed = 31;
 constexpr int kLength = 400;
 
-// The planted element is lower stem (5), C, upper stem (5), loop (6), upper
-// stem, lower stem: the found core is letters 6 to 21 of it.
-Motif PlantedMotif(int rows) {
-  Motif motif;
-  for (const planted::Entry& entry : planted::Generate(kSeed, rows, kLength, true)) {
-    MotifRow row;
-    row.sequenceName = entry.name;
-    row.sequenceLetters = entry.letters;
-    row.start = entry.start + 7;
-    row.letters = entry.letters.substr(entry.start + 6, 16);
-    row.end = row.start + 15;
-    row.structure = "(((((......)))))";
-    row.aligned = row.letters;
-    row.alignedStructure = row.structure;
-    motif.rows.push_back(row);
-  }
-  motif.consensus = "(((((......)))))";
-  return motif;
-}
+Motif PlantedMotif(int rows) { return planted::CoreMotif(kSeed, rows, kLength); }
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 
 #include "Motif.h"
 #include "MotifRefiner.h"
-#include "PlantedInput.h"
+#include "PlantedCoreMotif.h"
 #include "ViennaLib.h"
 
 namespace {
@@ -20,25 +20,7 @@ namespace {
 constexpr unsigned kSeed = 31;
 constexpr int kLength = 2000;
 
-// The planted element is lower stem (5), C, upper stem (5), loop (6), upper
-// stem, lower stem: the found core is letters 6 to 21 of it.
-Motif PlantedMotif(int rows) {
-  Motif motif;
-  for (const planted::Entry& entry : planted::Generate(kSeed, rows, kLength, true)) {
-    MotifRow row;
-    row.sequenceName = entry.name;
-    row.sequenceLetters = entry.letters;
-    row.start = entry.start + 7;
-    row.letters = entry.letters.substr(entry.start + 6, 16);
-    row.end = row.start + 15;
-    row.structure = "(((((......)))))";
-    row.aligned = row.letters;
-    row.alignedStructure = row.structure;
-    motif.rows.push_back(row);
-  }
-  motif.consensus = "(((((......)))))";
-  return motif;
-}
+Motif PlantedMotif(int rows) { return planted::CoreMotif(kSeed, rows, kLength); }
 
 }  // namespace
 

@@ -408,24 +408,6 @@ bool SameLengths(const std::vector<std::string>& rows) {
   return true;
 }
 
-// Partner of every column (1-based), 0 when unpaired.
-bool BuildPairTable(const std::string& structure, std::vector<int>* partner) {
-  const int n = static_cast<int>(structure.size());
-  partner->assign(n + 2, 0);
-  std::vector<int> open;
-  for (int x = 1; x <= n; ++x) {
-    if (structure[x - 1] == '(') {
-      open.push_back(x);
-    } else if (structure[x - 1] == ')') {
-      if (open.empty()) return false;
-      (*partner)[x] = open.back();
-      (*partner)[open.back()] = x;
-      open.pop_back();
-    }
-  }
-  return open.empty();
-}
-
 // Summed row free energy of a structure and the summed scores of its pairs.
 void EvaluateStructure(const Alignment& alignment, const std::vector<int>& partner, int* free,
                        int* scores) {

@@ -42,4 +42,21 @@ void EncodeSequence(const char* letters, int length, EncodedSequence* encoded) {
   }
 }
 
+bool BuildPairTable(const std::string& structure, std::vector<int>* partner) {
+  const int n = static_cast<int>(structure.size());
+  partner->assign(n + 2, 0);
+  std::vector<int> open;
+  for (int x = 1; x <= n; ++x) {
+    if (structure[x - 1] == '(') {
+      open.push_back(x);
+    } else if (structure[x - 1] == ')') {
+      if (open.empty()) return false;
+      (*partner)[x] = open.back();
+      (*partner)[open.back()] = x;
+      open.pop_back();
+    }
+  }
+  return open.empty();
+}
+
 }  // namespace helixfold

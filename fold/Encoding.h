@@ -7,6 +7,7 @@
 #define HELIXFOLD_ENCODING_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace helixfold {
@@ -35,6 +36,11 @@ inline int ReversePairType(int type) {
   static constexpr int kReverse[8] = {0, 2, 1, 4, 3, 6, 5, 7};
   return kReverse[type];
 }
+
+// Partner of every position of a dot-bracket structure (1-based, n + 2
+// entries), 0 when unpaired. Only '(' and ')' pair; every other character is
+// an unpaired position. False when a bracket has no partner.
+bool BuildPairTable(const std::string& structure, std::vector<int>* partner);
 
 // A text in codes, 1-based with an unknown base at 0 and at n + 1, so that
 // the neighbours of the ends can be read without tests.

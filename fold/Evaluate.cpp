@@ -17,25 +17,6 @@
 namespace helixfold {
 namespace {
 
-// Partner of every position (1-based), 0 when unpaired. Only '(' and ')'
-// pair; every other character is an unpaired position.
-bool BuildPairTable(const std::string& structure, std::vector<int>* partner) {
-  const int n = static_cast<int>(structure.size());
-  partner->assign(n + 2, 0);
-  std::vector<int> open;
-  for (int x = 1; x <= n; ++x) {
-    if (structure[x - 1] == '(') {
-      open.push_back(x);
-    } else if (structure[x - 1] == ')') {
-      if (open.empty()) return false;
-      (*partner)[x] = open.back();
-      (*partner)[open.back()] = x;
-      open.pop_back();
-    }
-  }
-  return open.empty();
-}
-
 // A base between two helix ends stacks on the better one; two or more give
 // each end its own dangle.
 int GapDangles(int unpaired, int dangle3, int dangle5) {

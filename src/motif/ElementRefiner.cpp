@@ -3,6 +3,7 @@
 #include "ElementRefiner.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "MotifBuilder.h"
@@ -40,7 +41,8 @@ struct Stretch {
   std::string annotated;
 };
 
-Stretch MakeStretch(const MotifRow& row, int longestWindow) {
+// With `marked` the stretch's letters are also marked with their own fold.
+Stretch MakeStretch(const MotifRow& row, int longestWindow, bool marked) {
   Stretch stretch;
   stretch.sequence = Normalized(row.sequence != nullptr ? row.sequence->GetLetters()
                                                         : row.sequenceLetters);
@@ -67,7 +69,8 @@ Stretch MakeStretch(const MotifRow& row, int longestWindow) {
          stretch.end - stretch.regionEnd < flank && IsNucleotide(stretch.sequence[stretch.end]))
     ++stretch.end;
   const std::string text = stretch.sequence.substr(stretch.start, stretch.end - stretch.start);
-  stretch.annotated = StructuralAligner::Annotated(text, helixfold::AliFold({text}).structure);
+  stretch.annotated =
+      marked ? StructuralAligner::Annotated(text, helixfold::AliFold({text}).structure) : text;
   return stretch;
 }
 
@@ -201,7 +204,7 @@ std::string ElementRefiner::SharedPairs(const std::vector<std::string>& aligned,
 }
 
 Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
-                             std::vector<std::string>* warnings) {
+                             std::vector<std::string>* warnings, bool thorough) {
   const int columns = static_cast<int>(motif.CountColumns());
   if (motif.rows.empty() || columns == 0) return Unchanged(motif);
   for (const MotifRow& row : motif.rows)
@@ -212,13 +215,13 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   for (const MotifRow& row : motif.rows) {
     // Only the sequences that carry the motif shape its element.
     stretches.push_back(row.hasMembership && !row.member ? Stretch()
-                                                          : MakeStretch(row, longestWindow));
+                                                          : MakeStretch(row, longestWindow, thorough));
     if (stretches.back().usable) members.push_back(static_cast<int>(stretches.size()) - 1);
   }
   if (members.empty()) return Unchanged(motif);
 
   // The alignment is made in several ways: the letters' own-fold states
-  // weighed not at all, lightly or more (how far the rows' own folds can be
+  // weighed from not at all to as much as a letter (how far the rows' own folds can be
   // trusted differs from element to element), and the consensus helices
   // given to the aligner as they are or grown at their ends (the pairs
   // beside a helix are lined up too, so a helix found in part can be
@@ -227,8 +230,12 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   std::vector<std::string> alignment;
   helixfold::AliFoldResult fold{};
   bool haveBest = false;
-  for (int extra : kHelixGrowth)
-  for (double stateWeight : kStateWeights) {
+  const std::size_t growths = thorough ? std::size(kHelixGrowth) : 1;
+  const std::size_t weights = thorough ? std::size(kStateWeights) : 1;
+  for (std::size_t growth = 0; growth < growths; ++growth)
+  for (std::size_t weight = 0; weight < weights; ++weight) {
+    const int extra = kHelixGrowth[growth];
+    const double stateWeight = kStateWeights[weight];
     std::vector<std::string> attempt =
         WithoutEmptyColumns(FirstAlignment(motif, members, stretches, stateWeight));
     helixfold::AliFoldResult attemptFold = helixfold::AliFold(Unmarked(attempt));

@@ -26,8 +26,9 @@ class ElementRefiner {
   // three rounds when the element is there.
   static constexpr int kMaxRounds = 4;
   // Weights of the letters' own-fold states tried in the alignment
-  // (StructuralAligner::kStateMatch is the middle one).
-  static constexpr double kStateWeights[] = {0.0, 0.15, 0.25, 0.5};
+  // (StructuralAligner::kStateMatch is one of them): from none to as much
+  // as a matching letter.
+  static constexpr double kStateWeights[] = {0.0, 0.15, 0.25, 0.5, 1.0};
   // Stacked pairs by which every consensus helix is grown at either end
   // for the aligner (the fold then decides whether they form).
   static constexpr int kHelixGrowth[] = {0, 2};
@@ -39,8 +40,12 @@ class ElementRefiner {
   // nucleotide.
   // The engine's warnings, if any, go to `warnings`. A region of a sequence
   // found not to carry the motif (--members) keeps what it has.
+  // With `thorough` the stretches are aligned in every way (kStateWeights
+  // times kHelixGrowth) and the lowest-folding alignment kept; without, in
+  // the first way only (letters alone, helices as folded), at a tenth of
+  // the cost.
   static Motif Refine(const Motif& motif, int longestWindow,
-                      std::vector<std::string>* warnings = nullptr);
+                      std::vector<std::string>* warnings = nullptr, bool thorough = true);
 
   // The consensus pairs of `structure` over the rows of `aligned` that at
   // least half of the rows form canonically: the pairs an element holds in

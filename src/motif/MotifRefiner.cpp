@@ -839,7 +839,11 @@ std::vector<std::string> MotifRefiner::RefineAll(RunFindings& findings, int long
   WorkerPool pool(workers);
   pool.Run(findings.motifs.size(), [&findings, &own, longestWindow](std::size_t piece, int) {
     Motif& motif = findings.motifs[piece];
-    motif.refined = {ElementRefiner::Refine(motif, longestWindow, &own[piece])};
+    // The first profile of each search, the one reported and read, is
+    // refined in every way; the others in the first way only, so that
+    // refining a search's whole list of best profiles costs about what the
+    // search did.
+    motif.refined = {ElementRefiner::Refine(motif, longestWindow, &own[piece], motif.rank == 1)};
   });
   std::vector<std::string> warnings;
   for (std::size_t index = 0; index < own.size(); ++index)

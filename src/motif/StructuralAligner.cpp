@@ -301,7 +301,9 @@ std::vector<std::string> StructuralAligner::AlignProgressively(
     }
     std::vector<int> kept(alignment.front().size());
     for (std::size_t column = 0; column < kept.size(); ++column) kept[column] = static_cast<int>(column);
-    alignment = Join(alignment, kept, letters, AlignToColumns(letters, ScoreColumns(alignment, stateWeight))).rows;
+    alignment = Join(alignment, kept, letters,
+                     AlignToColumns(letters, ScoreColumns(alignment, stateWeight)))
+                    .rows;
   }
   return alignment;
 }
