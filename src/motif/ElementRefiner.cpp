@@ -124,21 +124,6 @@ std::vector<std::string> WithoutEmptyColumns(const std::vector<std::string>& row
   return result;
 }
 
-std::vector<int> PartnerTable(const std::string& structure) {
-  std::vector<int> partner(structure.size(), -1);
-  std::vector<int> open;
-  for (int column = 0; column < static_cast<int>(structure.size()); ++column) {
-    if (structure[column] == '(') {
-      open.push_back(column);
-    } else if (structure[column] == ')' && !open.empty()) {
-      partner[column] = open.back();
-      partner[open.back()] = column;
-      open.pop_back();
-    }
-  }
-  return partner;
-}
-
 // `structure` with every helix grown by up to `extra` stacked pairs at
 // either end where the columns are free: the pairs the aligner should also
 // try to line up, since a helix found in part usually goes on.
@@ -146,7 +131,7 @@ std::string WithHelixEnds(const std::string& structure, int extra) {
   std::string grown = structure;
   const int length = static_cast<int>(structure.size());
   for (int step = 0; step < extra; ++step) {
-    const std::vector<int> partner = PartnerTable(grown);
+    const std::vector<int> partner = MotifBuilder::PartnerTable(grown);
     std::string next = grown;
     for (int i = 0; i < length; ++i) {
       const int j = partner[i];
@@ -190,7 +175,7 @@ Motif Unchanged(const Motif& motif) {
 std::string ElementRefiner::SharedPairs(const std::vector<std::string>& aligned,
                                         const std::string& structure) {
   std::string shared(structure.size(), '.');
-  const std::vector<int> partner = PartnerTable(structure);
+  const std::vector<int> partner = MotifBuilder::PartnerTable(structure);
   for (int column = 0; column < static_cast<int>(structure.size()); ++column) {
     const int mate = partner[column];
     if (mate <= column) continue;

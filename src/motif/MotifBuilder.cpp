@@ -182,3 +182,18 @@ RunFindings MotifBuilder::DescribeRun(const SearchSettings& settings,
   };
   return findings;
 }
+
+std::vector<int> MotifBuilder::PartnerTable(const std::string& structure) {
+  std::vector<int> partner(structure.size(), -1);
+  std::vector<int> open;
+  for (int column = 0; column < static_cast<int>(structure.size()); ++column) {
+    if (structure[column] == '(') {
+      open.push_back(column);
+    } else if (structure[column] == ')' && !open.empty()) {
+      partner[column] = open.back();
+      partner[open.back()] = column;
+      open.pop_back();
+    }
+  }
+  return partner;
+}

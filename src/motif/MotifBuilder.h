@@ -36,6 +36,9 @@ class MotifBuilder {
   static RunFindings DescribeRun(const SearchSettings& settings,
                                  const std::vector<std::pair<std::string, int>>& sequences,
                                  const std::string& version);
+  // The partner column of every column of a dot-bracket structure
+  // (0-based), -1 where unpaired; a ')' without its '(' counts as unpaired.
+  static std::vector<int> PartnerTable(const std::string& structure);
   // A score as the results file prints it (fixed, four decimals).
   static std::string FormatScore(float score);
 };

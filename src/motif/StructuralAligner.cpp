@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "MotifBuilder.h"
 #include "MotifRefiner.h"
 
 namespace {
@@ -242,20 +243,8 @@ Joined RealignMapped(const std::vector<std::string>& alignment, std::size_t row,
 }
 
 std::vector<int> PartnerTable(const std::string& structure, int columns) {
-  std::vector<int> partner;
-  if (static_cast<int>(structure.size()) != columns) return partner;
-  partner.assign(columns, -1);
-  std::vector<int> open;
-  for (int column = 0; column < columns; ++column) {
-    if (structure[column] == '(') {
-      open.push_back(column);
-    } else if (structure[column] == ')' && !open.empty()) {
-      partner[column] = open.back();
-      partner[open.back()] = column;
-      open.pop_back();
-    }
-  }
-  return partner;
+  if (static_cast<int>(structure.size()) != columns) return {};
+  return MotifBuilder::PartnerTable(structure);
 }
 
 std::vector<std::string> WithoutEmptyColumns(const std::vector<std::string>& rows) {
