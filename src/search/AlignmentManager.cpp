@@ -1322,7 +1322,7 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
   if (_quiet || !_writeResults) return;
   KeepReportedFitness(profiles);
-  GetResultsFile().DisplayResults(profiles, seed, *_messages);
+  GetResultsFile().DisplayResults(profiles, seed, *_messages, _pool.get());
 }
 
 void AlignmentManager::KeepReportedFitness(const std::vector<Profile*>& profiles) const {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Profile.h"
+#include "WorkerPool.h"
 
 ResultsFileWriter::ResultsFileWriter(const Settings& settings) : _settings(settings) {}
 
@@ -39,7 +40,7 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
 }
 
 void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long seed,
-                                       std::ostream& messages) const {
+                                       std::ostream& messages, WorkerPool* pool) const {
   const std::string fileName = GetPath();
   std::ofstream file(fileName, std::ios::app);
   if (!file) {
@@ -52,7 +53,10 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
   // then goes to the screen as when the file cannot be opened. It goes
   // straight into the file: a report of ten thousand regions per profile
   // held in memory would outweigh the search.
-  WriteReport(profiles, seed, file);
+  if (pool != nullptr)
+    WriteReport(profiles, seed, file, *pool);
+  else
+    WriteReport(profiles, seed, file);
   file.flush();
   if (file) {
     messages << "Results have been saved to file '" << fileName << "'.\n";
@@ -68,6 +72,40 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
 }
 
 void ResultsFileWriter::WriteReport(std::vector<Profile*>& profiles, long seed,
+                                    std::ostream& out) const {
+  WriteHeader(profiles, seed, out);
+  unsigned rank = 1;
+  for (Profile* profile : profiles) WriteProfile(rank++, *profile, out);
+}
+
+void ResultsFileWriter::WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out,
+                                    WorkerPool& pool, std::size_t regionsPerBatch) const {
+  WriteHeader(profiles, seed, out);
+  // A batch's report lines (one per region, most of a block) are held
+  // before they are written: enough for every worker to have profiles to
+  // format, few enough that a search of many sequences does not hold its
+  // whole report.
+  // A block's printout sets the number format it uses before its first
+  // number, so a block formatted on a fresh stream reads as it would in
+  // the report.
+  std::vector<std::string> blocks;
+  for (std::size_t first = 0; first < profiles.size();) {
+    std::size_t end = first;
+    std::size_t regions = 0;
+    do regions += profiles[end++]->CountKnownRegions();
+    while (end < profiles.size() && regions < regionsPerBatch);
+    blocks.assign(end - first, std::string());
+    pool.Run(end - first, [&](std::size_t k, int) {
+      std::ostringstream block;
+      WriteProfile(static_cast<unsigned>(first + k + 1), *profiles[first + k], block);
+      blocks[k] = block.str();
+    });
+    for (const std::string& block : blocks) out << block;
+    first = end;
+  }
+}
+
+void ResultsFileWriter::WriteHeader(const std::vector<Profile*>& profiles, long seed,
                                     std::ostream& out) const {
   const Settings& s = _settings;
   out << "ALIGNMENT RESULTS";
@@ -95,10 +133,10 @@ void ResultsFileWriter::WriteReport(std::vector<Profile*>& profiles, long seed,
     out << "\n";
   }
   out << "\nBest profiles:\n";
-  unsigned rank = 1;
-  for (Profile* profile : profiles) {
-    out << "Profile " << rank++ << ". ";
-    profile->PrintProfile(true, true, true, s.verbose, &out);
-    out << "\n";
-  }
+}
+
+void ResultsFileWriter::WriteProfile(unsigned rank, Profile& profile, std::ostream& out) const {
+  out << "Profile " << rank << ". ";
+  profile.PrintProfile(true, true, true, _settings.verbose, &out);
+  out << "\n";
 }

@@ -5,11 +5,13 @@
 #ifndef HELIXSIEVE_RESULTSFILEWRITER_H
 #define HELIXSIEVE_RESULTSFILEWRITER_H
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class Profile;
+class WorkerPool;
 
 class ResultsFileWriter {
  public:
@@ -34,10 +36,20 @@ class ResultsFileWriter {
   // Appends the report of `profiles` (best first, with the shuffle seed to
   // show) to the results file and says on `messages` where it went (by
   // default standard output).
-  void DisplayResults(std::vector<Profile*>& profiles, long seed, std::ostream& messages) const;
+  // With `pool`, the workers format the profiles' blocks (see WriteReport).
+  void DisplayResults(std::vector<Profile*>& profiles, long seed, std::ostream& messages,
+                      WorkerPool* pool = nullptr) const;
   void DisplayResults(std::vector<Profile*>& profiles, long seed) const;
   // The report itself.
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
+  // The same text, the profiles' blocks formatted by the workers of `pool`
+  // in batches of about `regionsPerBatch` regions (at least a profile) and
+  // written in order; `out` must be in the state a fresh stream has. The
+  // profiles' reported fitness must be kept already
+  // (Profile::KeepReportedFitness).
+  static constexpr std::size_t kRegionsPerBatch = std::size_t{1} << 18;
+  void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out,
+                   WorkerPool& pool, std::size_t regionsPerBatch = kRegionsPerBatch) const;
   // results_<process id>.hxs
   static std::string GetFileName();
   // The file this writer appends to.
@@ -48,6 +60,10 @@ class ResultsFileWriter {
   static bool AppendText(const std::string& text);
 
  private:
+  void WriteHeader(const std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
+  // "Profile <rank>. " and the profile's printout.
+  void WriteProfile(unsigned rank, Profile& profile, std::ostream& out) const;
+
   Settings _settings;
 };
 
