@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "Alphabet.h"
 #include "ViennaLib.h"
@@ -106,13 +107,21 @@ void Sequence::RemoveCandidates() {
 }
 
 void Sequence::KeepOnlyRegions(std::vector<const Region*> kept) {
+  std::vector<Region*> dropped;
+  KeepOnlyRegions(std::move(kept), dropped);
+  for (Region* region : dropped) delete region;
+}
+
+void Sequence::KeepOnlyRegions(std::vector<const Region*> kept, std::vector<Region*>& dropped) {
   std::sort(kept.begin(), kept.end());
+  // Room first: no region is ever both held here and handed on.
+  dropped.reserve(dropped.size() + _regions.size());
   std::size_t held = 0;
   for (Region* region : _regions) {
     if (std::binary_search(kept.begin(), kept.end(), region))
       _regions[held++] = region;
     else
-      delete region;
+      dropped.push_back(region);
   }
   _regions.resize(held);
 }

@@ -137,6 +137,9 @@ class Sequence {
   // their order: a search that is done with a sequence's candidates keeps
   // only those its profiles hold. The rejected count stays.
   void KeepOnlyRegions(std::vector<const Region*> kept);
+  // The same, the other regions appended to `dropped` instead of deleted
+  // (for the caller to delete).
+  void KeepOnlyRegions(std::vector<const Region*> kept, std::vector<Region*>& dropped);
 
   // True when the next non-empty line continues the current item (it does
   // not begin with '>', '!' or '#'); empty lines are consumed.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
 
 #include "Alphabet.h"
 #include "InputFile.h"
@@ -512,6 +513,81 @@ std::vector<std::vector<float>> AlignmentManager::ScoreExtensions(
   return scores;
 }
 
+AlignmentManager::Retired::~Retired() {
+  for (Profile* profile : profiles) delete profile;
+  for (Region* region : regions) delete region;
+}
+
+std::vector<float> AlignmentManager::ScoreSequence(const std::vector<Profile*>& parents,
+                                                   const Sequence& sequence,
+                                                   Retired& retired) const {
+  const std::size_t count = static_cast<std::size_t>(sequence.CountRegions());
+  std::vector<Region*> regions(count);
+  for (std::size_t r = 0; r < count; ++r)
+    regions[r] = sequence.GetRegionAtIndex(static_cast<int>(r));
+  std::vector<float> scores(parents.size() * count, 0.0f);
+  // The releases first, a profile or a run of regions a piece, then the
+  // scoring, a parent and a run of the sequence's regions a piece: each
+  // piece takes the regions of its run that the parent can take.
+  std::vector<Profile*>& profiles = retired.profiles;
+  std::vector<Region*>& dropped = retired.regions;
+  const std::size_t releases =
+      profiles.size() + (dropped.size() + kRegionsPerPiece - 1) / kRegionsPerPiece;
+  struct Piece {
+    std::size_t parent;
+    std::size_t first;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t p = 0; p < parents.size(); ++p) {
+    if (parents[p]->GetLength() == 0) continue;
+    for (std::size_t first = 0; first < count; first += kRegionsPerPiece)
+      pieces.push_back({p, first});
+  }
+  // The parents' column costs are a cache filled on first use: filled
+  // here, then only read. The selection fills them as it builds the kept
+  // profiles, so only a search's first parents have any to fill.
+  PrepareWorkers();
+  for (const Piece& piece : pieces) parents[piece.parent]->GetColumnCosts();
+  try {
+    _pool->Run(releases + pieces.size(), [&](std::size_t index, int) {
+      if (index < profiles.size()) {
+        delete std::exchange(profiles[index], nullptr);
+        return;
+      }
+      if (index < releases) {
+        const std::size_t first = (index - profiles.size()) * kRegionsPerPiece;
+        const std::size_t end = std::min(dropped.size(), first + kRegionsPerPiece);
+        for (std::size_t r = first; r < end; ++r) delete std::exchange(dropped[r], nullptr);
+        return;
+      }
+      const Piece& piece = pieces[index - releases];
+      const Profile& parent = *parents[piece.parent];
+      Region* taken[kRegionsPerPiece];
+      std::size_t at[kRegionsPerPiece];
+      std::size_t n = 0;
+      const std::size_t end = std::min(count, piece.first + kRegionsPerPiece);
+      for (std::size_t r = piece.first; r < end; ++r)
+        if (parent.CanAlign(*regions[r], _maxLengthDifference)) {
+          taken[n] = regions[r];
+          at[n++] = r;
+        }
+      if (n == 0) return;
+      float scored[kRegionsPerPiece];
+      Profile::ScoreOfExtensions(parent, taken, n, scored);
+      float* row = scores.data() + piece.parent * count;
+      for (std::size_t k = 0; k < n; ++k) row[at[k]] = scored[k];
+    });
+  } catch (...) {
+    // What the pieces released is null: the rest goes with `retired`.
+    profiles.erase(std::remove(profiles.begin(), profiles.end(), nullptr), profiles.end());
+    dropped.erase(std::remove(dropped.begin(), dropped.end(), nullptr), dropped.end());
+    throw;
+  }
+  profiles.clear();
+  dropped.clear();
+  return scores;
+}
+
 std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
     const std::vector<RegionPair>& pairs, std::size_t from, const float* lastScore) const {
   const std::size_t block =
@@ -712,8 +788,10 @@ class AlignmentManager::ProducedCandidates {
     }
   }
   // Keeps only the regions of `sequence` that `best` hold at row `row`
-  // (-1: the last), when this search produced them.
-  void Release(Sequence& sequence, const std::vector<Profile*>& best, int row) const {
+  // (-1: the last), when this search produced them; the others are
+  // appended to `dropped`.
+  void Release(Sequence& sequence, const std::vector<Profile*>& best, int row,
+               std::vector<Region*>& dropped) const {
     if (_produced.count(&sequence) == 0) return;
     std::vector<const Region*> held;
     for (const Profile* profile : best) {
@@ -723,7 +801,7 @@ class AlignmentManager::ProducedCandidates {
       const Region* region = profile->GetRegionAtIndex(index);
       if (region->GetParent() == &sequence) held.push_back(region);
     }
-    sequence.KeepOnlyRegions(std::move(held));
+    sequence.KeepOnlyRegions(std::move(held), dropped);
   }
 
  private:
@@ -736,6 +814,7 @@ void AlignmentManager::PerformAlignment() {
   const int n = static_cast<int>(_sequences.size());
   std::vector<Profile*> best;
   std::vector<Extension> candidates;
+  Retired retired;
   const HeldProfiles held(best, candidates);
   if (!StartSearch(best)) return;
   const int startPosition = best.empty() ? 2 : 0;
@@ -786,8 +865,8 @@ void AlignmentManager::PerformAlignment() {
       return;
     }
     *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
-    produced.Release(first, best, 0);
-    produced.Release(second, best, 1);
+    produced.Release(first, best, 0, retired.regions);
+    produced.Release(second, best, 1, retired.regions);
   }
 
   for (int k = startPosition; k < n; ++k) {
@@ -803,24 +882,28 @@ void AlignmentManager::PerformAlignment() {
     } else {
       *_messages << "\nAligning... ";
     }
-    // The workers score every extension; the walk below then offers them in
-    // the order of one thread, region by region.
-    std::vector<std::vector<Region*>> aligned;
-    for (const Profile* profile : best) aligned.push_back(GetAlignedRegions(*profile, sequence));
-    const std::vector<std::vector<float>> scores = ScoreExtensions(best, aligned);
-    std::vector<std::size_t> taken(best.size(), 0);
-    for (int r = 0; r < sequence.CountRegions(); ++r) {
-      Region* region = sequence.GetRegionAtIndex(r);
+    // The workers score every extension (and release what the last step is
+    // done with); the walk below then offers them in the order of one
+    // thread, region by region.
+    const std::vector<float> scores = ScoreSequence(best, sequence, retired);
+    const std::size_t count = static_cast<std::size_t>(sequence.CountRegions());
+    candidates.reserve(count * best.size() + (_skipsAllowed ? best.size() : 0));
+    for (std::size_t r = 0; r < count; ++r) {
+      Region* region = sequence.GetRegionAtIndex(static_cast<int>(r));
       for (std::size_t p = 0; p < best.size(); ++p) {
         Profile* profile = best[p];
-        if (profile->CanAlign(*region, _maxLengthDifference))
-          candidates.push_back(MakeExtension(profile, region, scores[p], taken[p]));
+        if (profile->CanAlign(*region, _maxLengthDifference)) {
+          if (profile->GetLength() == 0)
+            candidates.push_back(MakeExtension(profile, region));
+          else
+            candidates.push_back({profile, region, nullptr, scores[p * count + r]});
+        }
         if (_verbose) UpdateProgress(total, progress);
       }
     }
-    if (_skipsAllowed) OfferSkips(best, scores, candidates);
+    if (_skipsAllowed) OfferSkips(best, sequence, scores, candidates);
     if (_verbose) *_messages << "\nSelecting profiles... ";
-    KeepBestExtensions(candidates, best);
+    KeepBestExtensions(candidates, best, retired);
     if (best.empty()) {
       *_messages << "\n\nNo alignments to do.\n";
       return;
@@ -828,7 +911,7 @@ void AlignmentManager::PerformAlignment() {
     *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
     // A best profile that holds a region of this sequence took it last
     // (one that skipped the sequence holds none).
-    produced.Release(sequence, best, -1);
+    produced.Release(sequence, best, -1, retired.regions);
   }
 
   AlignmentPostflight(reportedSeed, best);
@@ -1198,6 +1281,17 @@ void AlignmentManager::KeepBestExtensions(std::vector<Extension>& candidates,
   ReplaceBest(SelectBest(entries, KeptCount(best)), best);
 }
 
+void AlignmentManager::KeepBestExtensions(std::vector<Extension>& candidates,
+                                          std::vector<Profile*>& best, Retired& retired) {
+  if (candidates.empty()) return;
+  std::vector<ExtensionEntry> entries(candidates.begin(), candidates.end());
+  candidates.clear();
+  std::vector<Profile*> kept = SelectBest(entries, KeptCount(best));
+  // The walk still read the parents: only now may they go.
+  retired.profiles.insert(retired.profiles.end(), best.begin(), best.end());
+  best.swap(kept);
+}
+
 std::vector<Region*> AlignmentManager::GetAlignedRegions(const Profile& parent,
                                                          const Sequence& sequence) const {
   std::vector<Region*> aligned;
@@ -1212,25 +1306,31 @@ std::vector<Region*> AlignmentManager::GetAlignedRegions(const Profile& parent,
 AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Region* region,
                                                             const std::vector<float>& scores,
                                                             std::size_t& taken) {
-  // A parent without columns cannot be extended; building the (empty)
-  // profile now writes its message at the moment the search makes it.
-  if (parent->GetLength() == 0) {
-    Profile* built = new Profile(*parent, region, *_messages);
-    return {parent, region, built, built->GetScore(false)};
-  }
+  // A parent without columns cannot be extended: built now.
+  if (parent->GetLength() == 0) return MakeExtension(parent, region);
   return {parent, region, nullptr, scores[taken++]};
 }
 
-void AlignmentManager::OfferSkips(const std::vector<Profile*>& best,
-                                  const std::vector<std::vector<float>>& scores,
+AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Region* region) {
+  // Building the (empty) profile now writes its message at the moment the
+  // search makes it.
+  Profile* built = new Profile(*parent, region, *_messages);
+  return {parent, region, built, built->GetScore(false)};
+}
+
+void AlignmentManager::OfferSkips(const std::vector<Profile*>& best, const Sequence& sequence,
+                                  const std::vector<float>& scores,
                                   std::vector<Extension>& candidates) const {
+  const std::size_t count = static_cast<std::size_t>(sequence.CountRegions());
   for (std::size_t p = 0; p < best.size(); ++p) {
     Profile* parent = best[p];
     if (parent->GetLength() == 0) continue;
     const float regions = static_cast<float>(parent->CountRegions());
     const float total = parent->GetScore(false) * regions;
     bool fits = false;
-    for (float score : scores[p]) fits = fits || !(score * (regions + 1.0f) < total);
+    for (std::size_t r = 0; r < count; ++r)
+      if (parent->CanAlign(*sequence.GetRegionAtIndex(static_cast<int>(r)), _maxLengthDifference))
+        fits = fits || !(scores[p * count + r] * (regions + 1.0f) < total);
     // The sequence adds nothing to this profile: it may go on without it.
     if (!fits) candidates.push_back({parent, nullptr, new Profile(*parent), parent->GetScore(false)});
   }

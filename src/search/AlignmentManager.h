@@ -209,13 +209,30 @@ class AlignmentManager {
   // used so far), or for a parent without columns its profile is built now.
   Extension MakeExtension(Profile* parent, Region* region, const std::vector<float>& scores,
                           std::size_t& taken);
+  // The extension of a parent without columns, built now.
+  Extension MakeExtension(Profile* parent, Region* region);
   // KeepBestProfiles for extensions: same selection, same result.
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
-  // With skips allowed: for every best profile that no region of the
-  // sequence fits (scores: the workers' extension scores, one list per
-  // profile), a copy of it carried on without the sequence.
-  void OfferSkips(const std::vector<Profile*>& best, const std::vector<std::vector<float>>& scores,
-                  std::vector<Extension>& candidates) const;
+  // What a step of the progressive search is done with, released by the
+  // workers during the next step: the best profiles it replaced and the
+  // candidates of its sequence that no best profile holds. What is left
+  // when the search ends is released with it.
+  struct Retired {
+    Retired() = default;
+    Retired(const Retired&) = delete;
+    Retired& operator=(const Retired&) = delete;
+    ~Retired();
+    std::vector<Profile*> profiles;
+    std::vector<Region*> regions;
+  };
+  // KeepBestExtensions whose replaced profiles go to `retired`.
+  void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best,
+                          Retired& retired);
+  // With skips allowed: for every best profile that no region of
+  // `sequence` fits (scores: the workers' extension scores, as
+  // ScoreSequence gives them), a copy of it carried on without the sequence.
+  void OfferSkips(const std::vector<Profile*>& best, const Sequence& sequence,
+                  const std::vector<float>& scores, std::vector<Extension>& candidates) const;
 
   // Appends the report of `profiles` to results_<pid>.hxs (or standard
   // output when the file cannot be opened); see ResultsFileWriter.
@@ -272,6 +289,12 @@ class AlignmentManager {
   class ProducedCandidates;
   // Fills the shared caches the workers read; called before they start.
   void PrepareWorkers() const;
+  // The scores of the extensions of every parent by every region of
+  // `sequence` that it can take (parents[p] by region r at
+  // p * CountRegions() + r; the others 0), by the workers, who also release
+  // `retired`.
+  std::vector<float> ScoreSequence(const std::vector<Profile*>& parents, const Sequence& sequence,
+                                   Retired& retired) const;
   // The scores of the extensions of parents[g] by each of regions[g], by
   // the workers, one list per g in the order of its regions.
   std::vector<std::vector<float>> ScoreExtensions(
