@@ -3,6 +3,7 @@
 #include "AlignmentManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <cmath>
@@ -518,76 +519,6 @@ AlignmentManager::Retired::~Retired() {
   for (Region* region : regions) delete region;
 }
 
-std::vector<float> AlignmentManager::ScoreSequence(const std::vector<Profile*>& parents,
-                                                   const Sequence& sequence,
-                                                   Retired& retired) const {
-  const std::size_t count = static_cast<std::size_t>(sequence.CountRegions());
-  std::vector<Region*> regions(count);
-  for (std::size_t r = 0; r < count; ++r)
-    regions[r] = sequence.GetRegionAtIndex(static_cast<int>(r));
-  std::vector<float> scores(parents.size() * count, 0.0f);
-  // The releases first, a profile or a run of regions a piece, then the
-  // scoring, a parent and a run of the sequence's regions a piece: each
-  // piece takes the regions of its run that the parent can take.
-  std::vector<Profile*>& profiles = retired.profiles;
-  std::vector<Region*>& dropped = retired.regions;
-  const std::size_t releases =
-      profiles.size() + (dropped.size() + kRegionsPerPiece - 1) / kRegionsPerPiece;
-  struct Piece {
-    std::size_t parent;
-    std::size_t first;
-  };
-  std::vector<Piece> pieces;
-  for (std::size_t p = 0; p < parents.size(); ++p) {
-    if (parents[p]->GetLength() == 0) continue;
-    for (std::size_t first = 0; first < count; first += kRegionsPerPiece)
-      pieces.push_back({p, first});
-  }
-  // The parents' column costs are a cache filled on first use: filled
-  // here, then only read. The selection fills them as it builds the kept
-  // profiles, so only a search's first parents have any to fill.
-  PrepareWorkers();
-  for (const Piece& piece : pieces) parents[piece.parent]->GetColumnCosts();
-  try {
-    _pool->Run(releases + pieces.size(), [&](std::size_t index, int) {
-      if (index < profiles.size()) {
-        delete std::exchange(profiles[index], nullptr);
-        return;
-      }
-      if (index < releases) {
-        const std::size_t first = (index - profiles.size()) * kRegionsPerPiece;
-        const std::size_t end = std::min(dropped.size(), first + kRegionsPerPiece);
-        for (std::size_t r = first; r < end; ++r) delete std::exchange(dropped[r], nullptr);
-        return;
-      }
-      const Piece& piece = pieces[index - releases];
-      const Profile& parent = *parents[piece.parent];
-      Region* taken[kRegionsPerPiece];
-      std::size_t at[kRegionsPerPiece];
-      std::size_t n = 0;
-      const std::size_t end = std::min(count, piece.first + kRegionsPerPiece);
-      for (std::size_t r = piece.first; r < end; ++r)
-        if (parent.CanAlign(*regions[r], _maxLengthDifference)) {
-          taken[n] = regions[r];
-          at[n++] = r;
-        }
-      if (n == 0) return;
-      float scored[kRegionsPerPiece];
-      Profile::ScoreOfExtensions(parent, taken, n, scored);
-      float* row = scores.data() + piece.parent * count;
-      for (std::size_t k = 0; k < n; ++k) row[at[k]] = scored[k];
-    });
-  } catch (...) {
-    // What the pieces released is null: the rest goes with `retired`.
-    profiles.erase(std::remove(profiles.begin(), profiles.end(), nullptr), profiles.end());
-    dropped.erase(std::remove(dropped.begin(), dropped.end(), nullptr), dropped.end());
-    throw;
-  }
-  profiles.clear();
-  dropped.clear();
-  return scores;
-}
-
 std::vector<std::unique_ptr<Profile>> AlignmentManager::BuildPairProfiles(
     const std::vector<RegionPair>& pairs, std::size_t from, const float* lastScore) const {
   const std::size_t block =
@@ -869,11 +800,20 @@ void AlignmentManager::PerformAlignment() {
     produced.Release(second, best, 1, retired.regions);
   }
 
+  // Each step's job builds the extensions the step before chose (the list
+  // it leaves in `candidates`), then scores the extensions of the new list.
+  bool replacing = false;
   for (int k = startPosition; k < n; ++k) {
     Sequence& sequence = *_sequences[k];
+    produced.Reach(regions, static_cast<std::size_t>(k), sequence);
+    // The workers also release what the step before is done with; the walk
+    // below then offers the extensions in the order of one thread, region
+    // by region.
+    const std::vector<float> scores =
+        RunStep(best, replacing ? &candidates : nullptr, &sequence, retired);
+    if (k > startPosition) FinishStep(*_sequences[k - 1], best, produced, retired);
     *_messages << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
               << ")";
-    produced.Reach(regions, static_cast<std::size_t>(k), sequence);
     const int total = sequence.CountRegions() * static_cast<int>(best.size());
     if (_verbose) {
       progress = 0;
@@ -882,10 +822,6 @@ void AlignmentManager::PerformAlignment() {
     } else {
       *_messages << "\nAligning... ";
     }
-    // The workers score every extension (and release what the last step is
-    // done with); the walk below then offers them in the order of one
-    // thread, region by region.
-    const std::vector<float> scores = ScoreSequence(best, sequence, retired);
     const std::size_t count = static_cast<std::size_t>(sequence.CountRegions());
     candidates.reserve(count * best.size() + (_skipsAllowed ? best.size() : 0));
     for (std::size_t r = 0; r < count; ++r) {
@@ -903,19 +839,27 @@ void AlignmentManager::PerformAlignment() {
     }
     if (_skipsAllowed) OfferSkips(best, sequence, scores, candidates);
     if (_verbose) *_messages << "\nSelecting profiles... ";
-    KeepBestExtensions(candidates, best, retired);
-    if (best.empty()) {
+    replacing = ChooseExtensions(candidates, best);
+    if (replacing && candidates.empty()) {
       *_messages << "\n\nNo alignments to do.\n";
       return;
     }
-    *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
-    // A best profile that holds a region of this sequence took it last
-    // (one that skipped the sequence holds none).
-    produced.Release(sequence, best, -1, retired.regions);
+  }
+  if (n > startPosition) {
+    RunStep(best, replacing ? &candidates : nullptr, nullptr, retired);
+    FinishStep(*_sequences[n - 1], best, produced, retired);
   }
 
   AlignmentPostflight(reportedSeed, best);
   best.clear();
+}
+
+void AlignmentManager::FinishStep(Sequence& sequence, const std::vector<Profile*>& best,
+                                  const ProducedCandidates& produced, Retired& retired) const {
+  *_messages << "Best score: " << best[0]->GetScore(false) << "\n\n";
+  // A best profile that holds a region of this sequence took it last (one
+  // that skipped the sequence holds none).
+  produced.Release(sequence, best, -1, retired.regions);
 }
 
 void AlignmentManager::ChooseStartPair() {
@@ -1281,15 +1225,135 @@ void AlignmentManager::KeepBestExtensions(std::vector<Extension>& candidates,
   ReplaceBest(SelectBest(entries, KeptCount(best)), best);
 }
 
-void AlignmentManager::KeepBestExtensions(std::vector<Extension>& candidates,
-                                          std::vector<Profile*>& best, Retired& retired) {
-  if (candidates.empty()) return;
+bool AlignmentManager::ChooseExtensions(std::vector<Extension>& candidates,
+                                        const std::vector<Profile*>& best) const {
+  if (candidates.empty()) return false;
   std::vector<ExtensionEntry> entries(candidates.begin(), candidates.end());
   candidates.clear();
-  std::vector<Profile*> kept = SelectBest(entries, KeptCount(best));
-  // The walk still read the parents: only now may they go.
-  retired.profiles.insert(retired.profiles.end(), best.begin(), best.end());
-  best.swap(kept);
+  for (const ExtensionEntry* entry : ChooseBest(entries, KeptCount(best)))
+    candidates.push_back(entry->extension);
+  return true;
+}
+
+std::vector<float> AlignmentManager::RunStep(std::vector<Profile*>& best,
+                                             std::vector<Extension>* chosen,
+                                             const Sequence* sequence, Retired& retired) const {
+  const std::size_t count =
+      sequence != nullptr ? static_cast<std::size_t>(sequence->CountRegions()) : 0;
+  std::vector<Region*> regions(count);
+  for (std::size_t r = 0; r < count; ++r)
+    regions[r] = sequence->GetRegionAtIndex(static_cast<int>(r));
+  // The list the step scores: `best`, or the profiles of `chosen`, each
+  // built by a piece that marks it done (1) or failed (2).
+  const std::size_t listed = chosen != nullptr ? chosen->size() : best.size();
+  std::vector<Profile*> built(chosen != nullptr ? listed : 0, nullptr);
+  std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[built.size()]);
+  for (std::size_t i = 0; i < built.size(); ++i) done[i].store(0, std::memory_order_relaxed);
+  std::vector<float> scores(listed * count, 0.0f);
+  // The releases first, a profile or a run of regions a piece; then the
+  // builds, a profile a piece; then the scoring, a profile and a run of the
+  // sequence's regions a piece, each taking the regions of its run that
+  // the profile can take. A profile has columns when its parent has.
+  std::vector<Profile*>& profiles = retired.profiles;
+  std::vector<Region*>& dropped = retired.regions;
+  const std::size_t releases =
+      profiles.size() + (dropped.size() + kRegionsPerPiece - 1) / kRegionsPerPiece;
+  const std::size_t scoring = releases + built.size();
+  struct Piece {
+    std::size_t profile;
+    std::size_t first;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t p = 0; p < listed; ++p) {
+    const Profile& profile = chosen != nullptr ? *(*chosen)[p].parent : *best[p];
+    if (profile.GetLength() == 0) continue;
+    for (std::size_t first = 0; first < count; first += kRegionsPerPiece)
+      pieces.push_back({p, first});
+  }
+  // Column costs are a cache filled on first use: filled here for what the
+  // pieces read (the profiles scored, or the parents the builds align
+  // against), then only read.
+  PrepareWorkers();
+  if (chosen != nullptr) {
+    for (const Extension& extension : *chosen)
+      if (extension.parent->GetLength() > 0) extension.parent->GetColumnCosts();
+  } else {
+    for (const Piece& piece : pieces) best[piece.profile]->GetColumnCosts();
+  }
+  try {
+    _pool->Run(scoring + pieces.size(), [&](std::size_t index, int) {
+      if (index < profiles.size()) {
+        delete std::exchange(profiles[index], nullptr);
+        return;
+      }
+      if (index < releases) {
+        const std::size_t first = (index - profiles.size()) * kRegionsPerPiece;
+        const std::size_t end = std::min(dropped.size(), first + kRegionsPerPiece);
+        for (std::size_t r = first; r < end; ++r) delete std::exchange(dropped[r], nullptr);
+        return;
+      }
+      if (index < scoring) {
+        const std::size_t k = index - releases;
+        try {
+          // Each with the column costs its scoring reads.
+          built[k] = ExtensionEntry((*chosen)[k]).Build();
+          built[k]->GetScore(false);
+          built[k]->GetColumnCosts();
+        } catch (...) {
+          done[k].store(2, std::memory_order_release);
+          throw;
+        }
+        done[k].store(1, std::memory_order_release);
+        return;
+      }
+      const Piece& piece = pieces[index - scoring];
+      if (chosen != nullptr) {
+        // Its build was handed out before it: done soon, or failed.
+        int state;
+        for (unsigned spins = 0; (state = done[piece.profile].load(std::memory_order_acquire)) == 0;
+             ++spins)
+          WorkerPool::Pause(spins);
+        if (state != 1) return;
+      }
+      const Profile& profile = chosen != nullptr ? *built[piece.profile] : *best[piece.profile];
+      Region* taken[kRegionsPerPiece];
+      std::size_t at[kRegionsPerPiece];
+      std::size_t n = 0;
+      const std::size_t end = std::min(count, piece.first + kRegionsPerPiece);
+      for (std::size_t r = piece.first; r < end; ++r)
+        if (profile.CanAlign(*regions[r], _maxLengthDifference)) {
+          taken[n] = regions[r];
+          at[n++] = r;
+        }
+      if (n == 0) return;
+      float scored[kRegionsPerPiece];
+      Profile::ScoreOfExtensions(profile, taken, n, scored);
+      float* row = scores.data() + piece.profile * count;
+      for (std::size_t k = 0; k < n; ++k) row[at[k]] = scored[k];
+    });
+  } catch (...) {
+    // What the pieces released is null: the rest goes with `retired`. The
+    // chosen extensions go, built or not; `best` stays for its holder.
+    profiles.erase(std::remove(profiles.begin(), profiles.end(), nullptr), profiles.end());
+    dropped.erase(std::remove(dropped.begin(), dropped.end(), nullptr), dropped.end());
+    for (std::size_t k = 0; k < built.size(); ++k) {
+      if (built[k] != nullptr)
+        delete built[k];
+      else
+        ExtensionEntry((*chosen)[k]).Discard();
+    }
+    if (chosen != nullptr) chosen->clear();
+    throw;
+  }
+  profiles.clear();
+  dropped.clear();
+  if (chosen != nullptr) {
+    // The builds read the parents: only now may they go.
+    profiles.insert(profiles.end(), best.begin(), best.end());
+    best.swap(built);
+    chosen->clear();
+  }
+  return scores;
 }
 
 std::vector<Region*> AlignmentManager::GetAlignedRegions(const Profile& parent,
@@ -1345,6 +1409,26 @@ unsigned AlignmentManager::KeptCount(const std::vector<Profile*>& best) const {
 template <typename Entry>
 std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
                                                    unsigned keptCount) const {
+  const std::vector<const Entry*> keptEntries = ChooseBest(entries, keptCount);
+  // Only the kept extensions become profiles, built (and scored) by the
+  // workers in the list's order.
+  std::vector<Profile*> kept(keptEntries.size());
+  PrepareWorkers();
+  for (const Entry* entry : keptEntries)
+    if (entry->Parent() != nullptr && entry->Parent()->GetLength() > 0)
+      entry->Parent()->GetColumnCosts();
+  // Each with the column costs that the next step's scoring reads.
+  _pool->Run(kept.size(), [&](std::size_t k, int) {
+    kept[k] = keptEntries[k]->Build();
+    kept[k]->GetScore(false);
+    kept[k]->GetColumnCosts();
+  });
+  return kept;
+}
+
+template <typename Entry>
+std::vector<const Entry*> AlignmentManager::ChooseBest(std::vector<Entry>& entries,
+                                                       unsigned keptCount) const {
   // Not stable, no tie-break: candidates of equal score come out in the
   // order std::sort gives them (the same one for the same candidates),
   // worked out only as far as the walk below reads it.
@@ -1360,6 +1444,7 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   }
   RankOrder order(std::move(keys));
   std::vector<const Entry*> keptEntries;
+  keptEntries.reserve(std::min<std::size_t>(keptCount, entries.size()));
   std::size_t next = 0;
   for (; next < order.Size() && keptEntries.size() < keptCount; ++next) {
     Entry& entry = entries[order.At(next).entry];
@@ -1375,20 +1460,7 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
   for (std::size_t k = 0; k < next; ++k) reached[order.At(k).entry] = true;
   for (std::size_t k = 0; k < entries.size(); ++k)
     if (!reached[k]) entries[k].Discard();
-  // Only the kept extensions become profiles, built (and scored) by the
-  // workers in the list's order.
-  std::vector<Profile*> kept(keptEntries.size());
-  PrepareWorkers();
-  for (const Entry* entry : keptEntries)
-    if (entry->Parent() != nullptr && entry->Parent()->GetLength() > 0)
-      entry->Parent()->GetColumnCosts();
-  // Each with the column costs that the next step's scoring reads.
-  _pool->Run(kept.size(), [&](std::size_t k, int) {
-    kept[k] = keptEntries[k]->Build();
-    kept[k]->GetScore(false);
-    kept[k]->GetColumnCosts();
-  });
-  return kept;
+  return keptEntries;
 }
 
 void AlignmentManager::ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const {

@@ -213,24 +213,9 @@ class AlignmentManager {
   Extension MakeExtension(Profile* parent, Region* region);
   // KeepBestProfiles for extensions: same selection, same result.
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
-  // What a step of the progressive search is done with, released by the
-  // workers during the next step: the best profiles it replaced and the
-  // candidates of its sequence that no best profile holds. What is left
-  // when the search ends is released with it.
-  struct Retired {
-    Retired() = default;
-    Retired(const Retired&) = delete;
-    Retired& operator=(const Retired&) = delete;
-    ~Retired();
-    std::vector<Profile*> profiles;
-    std::vector<Region*> regions;
-  };
-  // KeepBestExtensions whose replaced profiles go to `retired`.
-  void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best,
-                          Retired& retired);
   // With skips allowed: for every best profile that no region of
   // `sequence` fits (scores: the workers' extension scores, as
-  // ScoreSequence gives them), a copy of it carried on without the sequence.
+  // RunStep gives them), a copy of it carried on without the sequence.
   void OfferSkips(const std::vector<Profile*>& best, const Sequence& sequence,
                   const std::vector<float>& scores, std::vector<Extension>& candidates) const;
 
@@ -274,6 +259,9 @@ class AlignmentManager {
   // most the children cap per parent; discards the others.
   template <typename Entry>
   std::vector<Profile*> SelectBest(std::vector<Entry>& entries, unsigned keptCount) const;
+  // SelectBest's choice: the kept entries in the list's order, not built.
+  template <typename Entry>
+  std::vector<const Entry*> ChooseBest(std::vector<Entry>& entries, unsigned keptCount) const;
   void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const;
 
   Sequence::WindowTests MakeWindowTests() const;
@@ -289,12 +277,35 @@ class AlignmentManager {
   class ProducedCandidates;
   // Fills the shared caches the workers read; called before they start.
   void PrepareWorkers() const;
-  // The scores of the extensions of every parent by every region of
-  // `sequence` that it can take (parents[p] by region r at
-  // p * CountRegions() + r; the others 0), by the workers, who also release
-  // `retired`.
-  std::vector<float> ScoreSequence(const std::vector<Profile*>& parents, const Sequence& sequence,
-                                   Retired& retired) const;
+  // What a step of the progressive search is done with, released by the
+  // workers during the next step: the best profiles it replaced and the
+  // candidates of its sequence that no best profile holds. What is left
+  // when the search ends is released with it.
+  struct Retired {
+    Retired() = default;
+    Retired(const Retired&) = delete;
+    Retired& operator=(const Retired&) = delete;
+    ~Retired();
+    std::vector<Profile*> profiles;
+    std::vector<Region*> regions;
+  };
+  // The selection of KeepBestExtensions without the builds: `candidates`
+  // left holding the chosen extensions in the list's order (the others
+  // discarded). False, with no change, when there are no candidates.
+  bool ChooseExtensions(std::vector<Extension>& candidates,
+                        const std::vector<Profile*>& best) const;
+  // The workers' job of a progressive step: they release `retired`; with
+  // `chosen` (ChooseExtensions' list) they build its extensions into the
+  // new best list, which replaces `best` (the old one goes to `retired`,
+  // `chosen` is emptied); with `sequence` they score the extensions of
+  // every best profile by every region of it that the profile can take:
+  // profile p by region r at p * CountRegions() + r, the others 0.
+  std::vector<float> RunStep(std::vector<Profile*>& best, std::vector<Extension>* chosen,
+                             const Sequence* sequence, Retired& retired) const;
+  // The close of a step of `sequence`: its best score, and its candidates
+  // that no best profile holds handed to `retired`.
+  void FinishStep(Sequence& sequence, const std::vector<Profile*>& best,
+                  const ProducedCandidates& produced, Retired& retired) const;
   // The scores of the extensions of parents[g] by each of regions[g], by
   // the workers, one list per g in the order of its regions.
   std::vector<std::vector<float>> ScoreExtensions(

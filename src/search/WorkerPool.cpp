@@ -39,6 +39,13 @@ WorkerPool::~WorkerPool() {
   for (std::thread& thread : _threads) thread.join();
 }
 
+void WorkerPool::Pause(unsigned turn) {
+  if (turn < kSpinsBeforeYield)
+    Relax();
+  else
+    std::this_thread::yield();
+}
+
 int WorkerPool::CountUsableProcessors() {
   cpu_set_t mask;
   CPU_ZERO(&mask);
@@ -51,10 +58,7 @@ template <typename Ready>
 void WorkerPool::Await(std::condition_variable& signal, Ready ready) {
   const auto until = std::chrono::steady_clock::now() + kSpin;
   for (unsigned spins = 1; !ready(); ++spins) {
-    if (spins < kSpinsBeforeYield)
-      Relax();
-    else
-      std::this_thread::yield();
+    Pause(spins);
     if (spins % 16 == 0 && std::chrono::steady_clock::now() > until) {
       std::unique_lock<std::mutex> lock(_mutex);
       signal.wait(lock, ready);

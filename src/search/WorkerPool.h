@@ -36,6 +36,10 @@ class WorkerPool {
 
   // The processors this process may run on (its affinity mask), at least 1.
   static int CountUsableProcessors();
+  // One turn of a piece's wait for another piece of the same job (`turn`
+  // counting from 0): the processor's pause, and after the first few turns
+  // a yield, so that on a busy machine the awaited piece's thread can run.
+  static void Pause(unsigned turn);
 
  private:
   void Work(int worker);
