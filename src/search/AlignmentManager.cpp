@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -367,48 +368,93 @@ bool ScoreRanksAbove(float a, float b);
 }  // namespace
 
 // The candidates of the sequences a search reaches in turn, produced by the
-// workers a batch ahead. A sequence adopts its own only when reached, so its
-// counts are those of producing it right then; what is never reached (a
-// search that stops early) is discarded.
+// workers ahead of it, stretch by stretch, as work outside the search's
+// jobs. A sequence adopts its own only when reached, so its counts are those
+// of producing it right then; what is never reached (a search that stops
+// early) is discarded.
 class AlignmentManager::RegionsAhead {
  public:
   RegionsAhead(const AlignmentManager& manager, std::vector<Sequence*> order)
-      : _manager(manager), _order(std::move(order)) {}
-  ~RegionsAhead() {
-    for (auto& candidates : _produced) Sequence::DiscardCandidates(candidates);
-  }
+      : _manager(manager),
+        _pool(*manager._pool),
+        _order(std::move(order)),
+        _tests(manager.MakeWindowTests()) {}
+  ~RegionsAhead() { Drop(); }
   RegionsAhead(const RegionsAhead&) = delete;
   RegionsAhead& operator=(const RegionsAhead&) = delete;
 
   // Makes the candidates of the index-th sequence its regions.
   void Reach(std::size_t index) {
-    if (index < _from || index >= _from + _produced.size()) ProduceFrom(index);
-    _order[index]->AdoptCandidates(_produced[index - _from]);
+    if (_ahead.empty() || _ahead.front().index != index) {
+      Drop();
+      _next = index;
+    }
+    HandOut();
+    Ahead& ahead = _ahead.front();
+    for (const std::shared_ptr<WorkerPool::Background>& work : ahead.works) _pool.Wait(*work);
+    Sequence* sequence = _order[index];
+    _stretchesAhead -= std::max<std::size_t>(ahead.stretches.size(), 1);
+    _manager.ApplyMask(sequence, ahead.stretches);
+    sequence->AdoptCandidates(ahead.stretches);
+    _ahead.pop_front();
+    HandOut();
   }
 
  private:
-  void ProduceFrom(std::size_t index) {
-    for (auto& candidates : _produced) Sequence::DiscardCandidates(candidates);
-    _produced.clear();
-    const Sequence::WindowTests tests = _manager.MakeWindowTests();
-    const std::size_t wanted =
-        static_cast<std::size_t>(_manager._pool->CountWorkers()) * kPiecesPerWorker;
-    std::size_t pieces = 0;
-    std::size_t end = index;
-    do {
-      pieces += static_cast<std::size_t>(std::max(_order[end]->CountStretches(tests), 1));
-      ++end;
-    } while (end < _order.size() && pieces < wanted && _manager._pool->CountWorkers() > 1);
-    _from = index;
-    _produced = _manager.ProduceCandidates(
-        std::vector<Sequence*>(_order.begin() + static_cast<std::ptrdiff_t>(index),
-                               _order.begin() + static_cast<std::ptrdiff_t>(end)));
+  // A sequence's stretches, each produced by its own work into its slot.
+  struct Ahead {
+    std::size_t index;
+    std::vector<Sequence::StretchCandidates> stretches;
+    std::vector<std::shared_ptr<WorkerPool::Background>> works;
+  };
+
+  // Hands out the sequences after those ahead until the stretches ahead
+  // give every worker a few (one sequence with one worker, which produces
+  // it when it is reached).
+  void HandOut() {
+    const std::size_t workers = static_cast<std::size_t>(_pool.CountWorkers());
+    const std::size_t wanted = workers * kPiecesPerWorker;
+    while (_next < _order.size() && (_ahead.empty() || (workers > 1 && _stretchesAhead < wanted))) {
+      Sequence* sequence = _order[_next];
+      // A slot for every stretch; none is added once the works are out.
+      Ahead& ahead = _ahead.emplace_back();
+      ahead.index = _next++;
+      // As one production: hand-picked or earlier regions are never replaced.
+      const int stretches = sequence->CountRegions() > 0 ? 0 : sequence->CountStretches(_tests);
+      ahead.stretches.resize(static_cast<std::size_t>(std::max(stretches, 0)));
+      // A sequence without stretches still counts as one.
+      _stretchesAhead += std::max<std::size_t>(ahead.stretches.size(), 1);
+      for (int stretch = 0; stretch < stretches; ++stretch) {
+        Sequence::StretchCandidates* slot = &ahead.stretches[static_cast<std::size_t>(stretch)];
+        // Each worker folds with its own engine.
+        ahead.works.push_back(_pool.Submit([this, sequence, stretch, slot](int worker) {
+          *slot = sequence->ProduceStretchCandidates(
+              stretch, _tests, *_manager._engines[static_cast<std::size_t>(worker)]);
+        }));
+      }
+    }
+  }
+
+  // Withdraws every work ahead and discards what it produced.
+  void Drop() {
+    for (Ahead& ahead : _ahead) {
+      for (const std::shared_ptr<WorkerPool::Background>& work : ahead.works)
+        _pool.Withdraw(*work);
+      Sequence::DiscardCandidates(ahead.stretches);
+    }
+    _ahead.clear();
+    _stretchesAhead = 0;
   }
 
   const AlignmentManager& _manager;
+  WorkerPool& _pool;
   std::vector<Sequence*> _order;
-  std::size_t _from = 0;
-  std::vector<std::vector<Sequence::StretchCandidates>> _produced;
+  const Sequence::WindowTests _tests;
+  // The sequences handed out and not yet reached, in order; _next is the
+  // one after them.
+  std::deque<Ahead> _ahead;
+  std::size_t _next = 0;
+  std::size_t _stretchesAhead = 0;
 };
 
 Sequence::WindowTests AlignmentManager::MakeWindowTests() const {

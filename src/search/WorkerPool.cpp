@@ -4,7 +4,9 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -106,17 +108,103 @@ void WorkerPool::Run(std::size_t count,
 void WorkerPool::Work(int worker) {
   unsigned long seen = 0;
   for (;;) {
-    Await(_wake, [&] { return _generation.load(std::memory_order_acquire) != seen; });
+    Await(_wake, [&] {
+      return _generation.load(std::memory_order_acquire) != seen ||
+             _queued.load(std::memory_order_acquire) > 0;
+    });
+    std::shared_ptr<Background> background;
     {
       std::lock_guard<std::mutex> lock(_mutex);
       if (_stopping) return;
-      seen = _generation.load(std::memory_order_relaxed);
-      // A job already over has no task left.
-      if (_task == nullptr) continue;
-      _busy.fetch_add(1, std::memory_order_relaxed);
+      const unsigned long generation = _generation.load(std::memory_order_relaxed);
+      // A new job first; one already over has no task left.
+      const bool joining = generation != seen && _task != nullptr;
+      seen = generation;
+      if (joining) {
+        _busy.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        if (_queue.empty()) continue;
+        background = std::move(_queue.front());
+        _queue.pop_front();
+        _queued.fetch_sub(1, std::memory_order_relaxed);
+        background->_state.store(Background::kRunning, std::memory_order_relaxed);
+      }
     }
-    TakePieces(worker);
+    if (background)
+      RunBackground(*background, worker);
+    else
+      TakePieces(worker);
   }
+}
+
+std::shared_ptr<WorkerPool::Background> WorkerPool::Submit(std::function<void(int)> task) {
+  std::shared_ptr<Background> work(new Background(std::move(task)));
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _queue.push_back(work);
+    _queued.fetch_add(1, std::memory_order_release);
+  }
+  _wake.notify_one();
+  return work;
+}
+
+void WorkerPool::RunBackground(Background& work, int worker) {
+  std::exception_ptr failure;
+  try {
+    work._task(worker);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    work._failure = failure;
+    work._state.store(Background::kDone, std::memory_order_release);
+  }
+  _finished.notify_all();
+}
+
+bool WorkerPool::Unqueue(Background& work) {
+  const auto at = std::find_if(_queue.begin(), _queue.end(),
+                               [&work](const std::shared_ptr<Background>& queued) {
+                                 return queued.get() == &work;
+                               });
+  if (at == _queue.end()) return false;
+  _queue.erase(at);
+  _queued.fetch_sub(1, std::memory_order_relaxed);
+  return true;
+}
+
+void WorkerPool::Wait(Background& work) {
+  bool here;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    here = Unqueue(work);
+    if (here) work._state.store(Background::kRunning, std::memory_order_relaxed);
+  }
+  if (here) {
+    RunBackground(work, 0);
+  } else {
+    Await(_finished,
+          [&work] { return work._state.load(std::memory_order_acquire) == Background::kDone; });
+  }
+  std::exception_ptr failure;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    failure = work._failure;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void WorkerPool::Withdraw(Background& work) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (Unqueue(work)) {
+      work._state.store(Background::kDone, std::memory_order_relaxed);
+      return;
+    }
+  }
+  Await(_finished,
+        [&work] { return work._state.load(std::memory_order_acquire) == Background::kDone; });
 }
 
 void WorkerPool::TakePieces(int worker) {

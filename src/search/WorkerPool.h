@@ -3,15 +3,19 @@
 // against a batch of regions) are handed out to the workers, and every piece
 // writes its result into its own slot, so the caller reads the results in
 // input order and the output never depends on which worker finished first.
-// Pieces are taken from a shared counter without a lock.
+// Pieces are taken from a shared counter without a lock. Beside the jobs, work
+// that no job waits for (the candidates of sequences a search reaches
+// later) is taken by workers that have no piece of a job left to run.
 #ifndef HELIXSIEVE_WORKERPOOL_H
 #define HELIXSIEVE_WORKERPOOL_H
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +38,22 @@ class WorkerPool {
   // piece is rethrown here once every worker has stopped.
   void Run(std::size_t count, const std::function<void(std::size_t piece, int worker)>& task);
 
+  // Work outside the jobs: a task that the first worker with no piece of a
+  // job left to run takes, in the order handed in. Its owner waits for it
+  // (Wait) or withdraws it (Withdraw) before the task's data goes, and
+  // before the pool goes.
+  class Background;
+  // Hands `task` (called with the number of the worker that runs it, for
+  // its scratch) to the workers.
+  std::shared_ptr<Background> Submit(std::function<void(int worker)> task);
+  // Returns once `work` has run: in the calling thread, as worker 0, when
+  // no worker has taken it yet; rethrows the exception it ended with. Not
+  // from a piece of a job, nor while the calling thread runs one.
+  void Wait(Background& work);
+  // For work no longer wanted: dropped when no worker has taken it, else
+  // waited for, its exception dropped.
+  void Withdraw(Background& work);
+
   // The processors this process may run on (its affinity mask), at least 1.
   static int CountUsableProcessors();
   // One turn of a piece's wait for another piece of the same job (`turn`
@@ -51,6 +71,11 @@ class WorkerPool {
   // thread costs about as much; then asleep on `signal`.
   template <typename Ready>
   void Await(std::condition_variable& signal, Ready ready);
+  // Runs `work` as worker `worker` and marks it done.
+  void RunBackground(Background& work, int worker);
+  // Takes `work` out of the queue, under the mutex; false when it is not
+  // there (taken already).
+  bool Unqueue(Background& work);
 
   std::vector<std::thread> _threads;
   std::mutex _mutex;
@@ -69,6 +94,27 @@ class WorkerPool {
   bool _stopping = false;
   std::exception_ptr _failure;
   std::size_t _failedPiece = 0;
+  // Background work not yet taken, under the mutex; _queued counts it for
+  // the waiting workers to see without the mutex. _finished tells that
+  // some work is done.
+  std::deque<std::shared_ptr<Background>> _queue;
+  std::atomic<std::size_t> _queued{0};
+  std::condition_variable _finished;
+};
+
+class WorkerPool::Background {
+ public:
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+ private:
+  friend class WorkerPool;
+  explicit Background(std::function<void(int)> task) : _task(std::move(task)) {}
+  std::function<void(int)> _task;
+  // Set under the pool's mutex; read without it by a waiting owner.
+  enum : int { kQueued, kRunning, kDone };
+  std::atomic<int> _state{kQueued};
+  std::exception_ptr _failure;
 };
 
 #endif
