@@ -1297,9 +1297,11 @@ std::vector<float> AlignmentManager::RunStep(std::vector<Profile*>& best,
   for (std::size_t i = 0; i < built.size(); ++i) done[i].store(0, std::memory_order_relaxed);
   std::vector<float> scores(listed * count, 0.0f);
   // The releases first, a profile or a run of regions a piece; then the
-  // builds, a profile a piece; then the scoring, a profile and a run of the
-  // sequence's regions a piece, each taking the regions of its run that
-  // the profile can take. A profile has columns when its parent has.
+  // builds, a profile a piece, each scoring its profile's first run of the
+  // sequence's regions while the profile is at hand; then the scoring of
+  // the other runs, a profile and a run a piece. A run's scoring takes the
+  // regions of the run that the profile can take. A profile has columns
+  // when its parent has.
   std::vector<Profile*>& profiles = retired.profiles;
   std::vector<Region*>& dropped = retired.regions;
   const std::size_t releases =
@@ -1313,9 +1315,26 @@ std::vector<float> AlignmentManager::RunStep(std::vector<Profile*>& best,
   for (std::size_t p = 0; p < listed; ++p) {
     const Profile& profile = chosen != nullptr ? *(*chosen)[p].parent : *best[p];
     if (profile.GetLength() == 0) continue;
-    for (std::size_t first = 0; first < count; first += kRegionsPerPiece)
+    for (std::size_t first = chosen != nullptr ? kRegionsPerPiece : 0; first < count;
+         first += kRegionsPerPiece)
       pieces.push_back({p, first});
   }
+  const auto scoreRun = [&](std::size_t p, const Profile& profile, std::size_t first) {
+    Region* taken[kRegionsPerPiece];
+    std::size_t at[kRegionsPerPiece];
+    std::size_t n = 0;
+    const std::size_t end = std::min(count, first + kRegionsPerPiece);
+    for (std::size_t r = first; r < end; ++r)
+      if (profile.CanAlign(*regions[r], _maxLengthDifference)) {
+        taken[n] = regions[r];
+        at[n++] = r;
+      }
+    if (n == 0) return;
+    float scored[kRegionsPerPiece];
+    Profile::ScoreOfExtensions(profile, taken, n, scored);
+    float* row = scores.data() + p * count;
+    for (std::size_t k = 0; k < n; ++k) row[at[k]] = scored[k];
+  };
   // Column costs are a cache filled on first use: filled here for what the
   // pieces read (the profiles scored, or the parents the builds align
   // against), then only read.
@@ -1350,6 +1369,7 @@ std::vector<float> AlignmentManager::RunStep(std::vector<Profile*>& best,
           throw;
         }
         done[k].store(1, std::memory_order_release);
+        if (built[k]->GetLength() > 0) scoreRun(k, *built[k], 0);
         return;
       }
       const Piece& piece = pieces[index - scoring];
@@ -1361,21 +1381,8 @@ std::vector<float> AlignmentManager::RunStep(std::vector<Profile*>& best,
           WorkerPool::Pause(spins);
         if (state != 1) return;
       }
-      const Profile& profile = chosen != nullptr ? *built[piece.profile] : *best[piece.profile];
-      Region* taken[kRegionsPerPiece];
-      std::size_t at[kRegionsPerPiece];
-      std::size_t n = 0;
-      const std::size_t end = std::min(count, piece.first + kRegionsPerPiece);
-      for (std::size_t r = piece.first; r < end; ++r)
-        if (profile.CanAlign(*regions[r], _maxLengthDifference)) {
-          taken[n] = regions[r];
-          at[n++] = r;
-        }
-      if (n == 0) return;
-      float scored[kRegionsPerPiece];
-      Profile::ScoreOfExtensions(profile, taken, n, scored);
-      float* row = scores.data() + piece.profile * count;
-      for (std::size_t k = 0; k < n; ++k) row[at[k]] = scored[k];
+      scoreRun(piece.profile,
+               chosen != nullptr ? *built[piece.profile] : *best[piece.profile], piece.first);
     });
   } catch (...) {
     // What the pieces released is null: the rest goes with `retired`. The
