@@ -95,9 +95,9 @@ struct Settings {
   // any of the three after it implies it.
   bool members = false;            // --members
   std::optional<double> memberQ;   // --member-q; unset: 0.05
-  // --member-fit: "alignment" judges a window by its aligned log-odds score
-  // against the motif; "extension" (or empty) by the motif's score with the
-  // window added.
+  // --member-fit: "alignment" (or empty) judges a window by its aligned
+  // log-odds score against the motif; "extension" by the motif's score with
+  // the window added.
   std::string memberFit;
   std::optional<int> motifs;       // --motifs; unset: 1
   std::string backgroundFile;      // --background; empty: shuffled controls

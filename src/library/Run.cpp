@@ -237,7 +237,7 @@ Findings Run::Search() {
       MotifsRun::Settings test;
       test.motifs = settings.motifs.value_or(test.motifs);
       test.memberQ = settings.memberQ.value_or(test.memberQ);
-      test.alignedFit = settings.memberFit == "alignment";
+      test.alignedFit = settings.memberFit != "extension";
       test.seed = settings.shuffleSeed;
       test.background = _state->background.get();
       test.backgroundName = settings.backgroundFile;

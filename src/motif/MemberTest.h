@@ -31,6 +31,13 @@ class MemberTest {
   using PValue =
       std::function<double(double observed, const std::vector<double>& null, int forms)>;
 
+  // The p-values of every subject's observed best fit at once, from the
+  // best fits of all subjects' null forms (so that a law can be fitted to
+  // them together); `forms` is each subject's number of null forms.
+  using PValues = std::function<std::vector<double>(const std::vector<double>& observed,
+                                                    const std::vector<std::vector<double>>& null,
+                                                    const std::vector<int>& forms)>;
+
   struct Row {
     std::size_t subject = 0;    // index into the subjects
     const Region* window = nullptr;  // its best-fitting window
@@ -60,6 +67,7 @@ class MemberTest {
   // tolerance: the search's "-s", which windows a profile can take.
   MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue,
              Fit fit = Fit::kExtension);
+  MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValues pValues, Fit fit);
   // The aligned log-odds fit of one window to `motif` (for kAlignment).
   static double AlignedFit(const Profile& motif, const Region& window);
 
@@ -87,6 +95,7 @@ class MemberTest {
   int _tolerance;
   double _memberQ;
   PValue _pValue;
+  PValues _pValues;
   Fit _fit;
 };
 
