@@ -139,6 +139,32 @@ TEST(Members, MaskingKeepsMotifsApart) {
       }
 }
 
+// The re-search after masking: in sets of two families and sequences
+// without either, the first motif's members are of one family, the second
+// motif's of the other, and no sequence without a family is a member.
+TEST(Members, ReSearchAfterMaskingFindsTheSecondFamily) {
+  for (unsigned seed : {11u, 17u, 23u}) {
+    ScratchDir dir;
+    const PlantedSet set = MakeSet(seed, 6, 6, 6, 120);
+    dir.Write("in.fa", set.input);
+    const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "-l", "25", "-L", "40",
+                                           "--tsv", "t.tsv", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<int, std::map<char, int>> families;
+    for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv")))
+      if (row.member) ++families[row.motif][set.family.at(row.sequence)];
+    ASSERT_EQ(families[1].size(), 1u) << "seed " << seed;
+    ASSERT_EQ(families[2].size(), 1u) << "seed " << seed;
+    const char first = families[1].begin()->first;
+    const char second = families[2].begin()->first;
+    EXPECT_NE(first, '-') << "seed " << seed;
+    EXPECT_NE(second, '-') << "seed " << seed;
+    EXPECT_NE(first, second) << "seed " << seed;
+    EXPECT_GE(families[1][first], 5) << "seed " << seed;
+    EXPECT_GE(families[2][second], 5) << "seed " << seed;
+  }
+}
+
 TEST(Members, SameOutputsForOneAndFourThreads) {
   ScratchDir dir;
   dir.Write("in.fa", MakeSet(5, 5, 5, 4, 100).input);
