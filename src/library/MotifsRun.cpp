@@ -93,8 +93,8 @@ void MotifsRun::DescribeSettings() const {
   _findings.settings.emplace_back("motifs searched (--motifs)", std::to_string(_settings.motifs));
   _findings.settings.emplace_back("member q-value (--member-q)",
                                   Significance::FormatP(_settings.memberQ));
-  if (_settings.alignedFit)
-    _findings.settings.emplace_back("member fit (--member-fit)", "alignment");
+  _findings.settings.emplace_back("member fit (--member-fit)",
+                                  _settings.alignedFit ? "alignment" : "extension");
   _findings.settings.emplace_back("null forms per sequence", std::to_string(_settings.nullForms) +
                                                                  ", " + DescribeControls());
 }

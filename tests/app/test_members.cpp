@@ -165,6 +165,34 @@ TEST(Members, ReSearchAfterMaskingFindsTheSecondFamily) {
   }
 }
 
+// The member test judges by the aligned fit unless told otherwise, and the
+// run says which fit judged its members.
+TEST(Members, RunSaysWhichFitJudgedTheMembers) {
+  ScratchDir dir;
+  dir.Write("in.fa", MakeSet(19, 5, 0, 3, 90).input);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string fit;
+    bool heading;
+  } cases[] = {
+      {{"--members"}, "alignment", true},
+      {{"--member-fit", "alignment"}, "alignment", true},
+      {{"--member-fit", "extension"}, "extension", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"-f", "in.fa", "-l", "25", "-L", "40",
+                                          "--cpu", "2", "--stockholm", "m.sto"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult run = RunProgram(dir, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("fit by aligned log-odds score") != std::string::npos, c.heading)
+        << c.fit;
+    EXPECT_NE(ReadFile(dir.Path() / "m.sto").find("#=GF CC member fit (--member-fit): " + c.fit),
+              std::string::npos)
+        << c.fit;
+  }
+}
+
 TEST(Members, SameOutputsForOneAndFourThreads) {
   ScratchDir dir;
   dir.Write("in.fa", MakeSet(5, 5, 5, 4, 100).input);
