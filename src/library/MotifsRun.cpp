@@ -115,7 +115,7 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
   AlignmentManager& run = letters != nullptr ? *control : _manager;
   const SearchSettings search = run.GetSettings();
   const MemberTest test(run.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
-                        MemberTest::PValues(MemberP),
+                        MemberP,
                         _settings.alignedFit ? MemberTest::Fit::kAlignment
                                              : MemberTest::Fit::kExtension);
   std::vector<Step> steps;

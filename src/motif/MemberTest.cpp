@@ -157,9 +157,6 @@ unsigned MemberTest::Result::CountMembers() const {
   return count;
 }
 
-MemberTest::MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue, Fit fit)
-    : _pool(pool), _tolerance(tolerance), _memberQ(memberQ), _pValue(std::move(pValue)), _fit(fit) {}
-
 MemberTest::MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValues pValues, Fit fit)
     : _pool(pool), _tolerance(tolerance), _memberQ(memberQ), _pValues(std::move(pValues)), _fit(fit) {}
 
@@ -309,7 +306,7 @@ MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
       }
     });
     std::vector<Row> rows;
-    std::vector<double> p;
+    std::vector<double> fits;
     std::vector<std::vector<double>> rowNull;
     std::vector<int> rowForms;
     for (std::size_t s = 0; s < n; ++s) {
@@ -318,21 +315,13 @@ MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
       row.subject = s;
       row.window = observed[s].window;
       row.fit = observed[s].score;
-      if (_pValues) {
-        rowNull.push_back(null[s]);
-        rowForms.push_back(static_cast<int>(subjects[s].nullForms.size()));
-      } else {
-        row.p = _pValue(row.fit, null[s], static_cast<int>(subjects[s].nullForms.size()));
-      }
       rows.push_back(row);
+      fits.push_back(row.fit);
+      rowNull.push_back(null[s]);
+      rowForms.push_back(static_cast<int>(subjects[s].nullForms.size()));
     }
-    if (_pValues) {
-      std::vector<double> fits;
-      for (const Row& row : rows) fits.push_back(row.fit);
-      const std::vector<double> all = _pValues(fits, rowNull, rowForms);
-      for (std::size_t k = 0; k < rows.size(); ++k) rows[k].p = all[k];
-    }
-    for (const Row& row : rows) p.push_back(row.p);
+    const std::vector<double> p = _pValues(fits, rowNull, rowForms);
+    for (std::size_t k = 0; k < rows.size(); ++k) rows[k].p = p[k];
     const std::vector<double> q = AdjustBenjaminiHochberg(p);
     std::vector<const Region*> next(n, nullptr);
     for (std::size_t k = 0; k < rows.size(); ++k) {
