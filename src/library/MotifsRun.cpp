@@ -53,7 +53,7 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
   const Sequence& sequence = *region.GetParent();
   row.sequence = &sequence;
   row.sequenceName = sequence.GetName();
-  row.sequenceLetters = sequence.GetLetters();
+  row.sequenceLetters = sequence.GetSharedLetters();
   if (region.HasPosition()) {
     row.start = region.GetStart() + 1;
     row.end = region.GetStart() + region.GetSize();

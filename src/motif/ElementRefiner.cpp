@@ -44,8 +44,7 @@ struct Stretch {
 // With `marked` the stretch's letters are also marked with their own fold.
 Stretch MakeStretch(const MotifRow& row, int longestWindow, bool marked) {
   Stretch stretch;
-  stretch.sequence = Normalized(row.sequence != nullptr ? row.sequence->GetLetters()
-                                                        : row.sequenceLetters);
+  stretch.sequence = Normalized(row.sequenceLetters);
   const std::string letters = Normalized(row.letters);
   std::string aligned;
   for (char letter : Normalized(row.aligned))

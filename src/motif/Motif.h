@@ -10,15 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "SharedLetters.h"
+
 class Sequence;
 
 // One aligned region of a motif.
 struct MotifRow {
-  // The region's sequence, so that refinement can reach the flanks; null
-  // only in hand-made test motifs, which then give sequenceLetters.
+  // The region's sequence, which the run's member test tells rows apart by;
+  // null in hand-made motifs. It lives only as long as the run.
   const Sequence* sequence = nullptr;
-  std::string sequenceName;     // whole name, as in the input
-  std::string sequenceLetters;  // the whole sequence, upper case, U read as T
+  std::string sequenceName;       // whole name, as in the input
+  // The whole sequence, upper case, U read as T, so that refinement can
+  // reach the flanks: the sequence's own letters, shared by all its rows.
+  SharedLetters sequenceLetters;
   int start = 0;                // 1-based, inclusive; 0 when unknown
   int end = 0;                  // 1-based, inclusive; 0 when unknown
   std::string letters;          // the region's letters, upper case
@@ -100,7 +104,9 @@ struct Motif {
   }
 };
 
-// The run's findings: what every writer is fed from one place.
+// The run's findings: what every writer is fed from one place. (The library
+// copies every field but the motifs for the outputs of one motif: a new
+// field is added there too.)
 struct RunFindings {
   std::string tool = "helixsieve";
   std::string version;

@@ -40,7 +40,7 @@ Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank) {
     MotifRow row;
     row.sequence = &sequence;
     row.sequenceName = sequence.GetName();
-    row.sequenceLetters = sequence.GetLetters();
+    row.sequenceLetters = sequence.GetSharedLetters();
     row.rna = sequence.IsRna();
     if (region.HasPosition()) {
       row.start = region.GetStart() + 1;

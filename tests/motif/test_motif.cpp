@@ -2,6 +2,7 @@
 // sequence, regions' structures on the profile's columns, the consensus
 // structure by majority, and a motif built from a real profile.
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,46 @@ TEST_F(MotifTest, MotifOfAProfileCarriesRowsPositionsAndTheReportedFigures) {
   ASSERT_EQ(motif.frequencies.size(), 9u);
   EXPECT_EQ(motif.frequencies[8].size(), profile.GetLength());
   EXPECT_EQ(motif.frequencies[4][0], profile.GetFrequency(4, 0));
+}
+
+// The rows of every motif hold their sequence's letters without copying
+// them, and keep them when the sequence changes or is gone (a library run's
+// findings outlive its sequences).
+TEST_F(MotifTest, RowsShareTheirSequencesLettersAndKeepThemAfterTheSequenceIsGone) {
+  auto first = std::make_unique<Sequence>("first", "aaaaGGGGCGCAAAAGCGCCCCaaaa");
+  auto second = std::make_unique<Sequence>("second", "uuGGGGCGCUUUUGCGCCCCuu");
+  const std::string firstLetters = "AAAAGGGGCGCAAAAGCGCCCCAAAA";
+  const std::string secondLetters = "TTGGGGCGCTTTTGCGCCCCTT";
+  std::istringstream firstBlock("GGGGCGCAAAAGCGCCCC\n(((((((....)))))))\n");
+  std::istringstream secondBlock("GGGGCGCUUUUGCGCCCC\n(((((((....)))))))\n");
+  first->AddRegions(firstBlock, 1.0f, false);
+  second->AddRegions(secondBlock, 1.0f, false);
+  ASSERT_EQ(first->CountRegions(), 1);
+  ASSERT_EQ(second->CountRegions(), 1);
+  auto profile =
+      std::make_unique<Profile>(first->GetRegionAtIndex(0), second->GetRegionAtIndex(0));
+  std::vector<Profile*> profiles = {profile.get(), profile.get()};
+  const std::vector<Motif> motifs = MotifBuilder::BuildMotifs(profiles, 1);
+  ASSERT_EQ(motifs.size(), 2u);
+  for (const Motif& motif : motifs) {
+    ASSERT_EQ(motif.rows.size(), 2u);
+    EXPECT_EQ(motif.rows[0].sequenceLetters.data(), first->GetLetters().data());
+    EXPECT_EQ(motif.rows[1].sequenceLetters.data(), second->GetLetters().data());
+  }
+
+  first->LowerCase();
+  EXPECT_EQ(first->GetLetters(), "aaaaggggcgcaaaagcgccccaaaa");
+  EXPECT_EQ(motifs[0].rows[0].sequenceLetters, firstLetters);
+  profile.reset();
+  first.reset();
+  second.reset();
+  for (const Motif& motif : motifs) {
+    EXPECT_EQ(motif.rows[0].sequenceLetters, firstLetters);
+    EXPECT_EQ(motif.rows[1].sequenceLetters, secondLetters);
+    EXPECT_EQ(motif.rows[1].sequenceLetters.substr(motif.rows[1].start - 1,
+                                                   motif.rows[1].letters.size()),
+              motif.rows[1].letters);
+  }
 }
 
 }  // namespace
