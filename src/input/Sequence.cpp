@@ -71,7 +71,7 @@ char Sequence::operator[](int index) const { return _letters[index]; }
 
 char Sequence::GetCharAt(int index) const { return _letters[index]; }
 
-const SharedLetters& Sequence::GetSharedLetters() const { return _letters; }
+const SharedText& Sequence::GetSharedLetters() const { return _letters; }
 
 // The letters are shared with the rows of findings: a conversion makes new
 // ones and leaves theirs as they were.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "LineReader.h"
-#include "SharedLetters.h"
+#include "SharedText.h"
 
 class Alphabet;
 class Sequence;
@@ -111,7 +111,7 @@ class Sequence {
   const std::string& GetName() const;
   const std::string& GetLetters() const;
   // The same letters as one shared object: what the findings' rows hold.
-  const SharedLetters& GetSharedLetters() const;
+  const SharedText& GetSharedLetters() const;
   // True when the input wrote the sequence in U (RNA, no T): the outputs of
   // the findings show its letters in U, as given.
   bool IsRna() const { return _rna; }
@@ -211,7 +211,7 @@ class Sequence {
   // Where Initialize counts the letters; null for a control sequence.
   Alphabet* _background;
   std::string _name;
-  SharedLetters _letters;
+  SharedText _letters;
   std::vector<Region*> _regions;
   int _rejectedRegions;
   bool _rna = false;

@@ -270,9 +270,10 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
         std::count_if(full.begin(), full.begin() + first, [](char letter) { return letter != kGap; }));
     MotifRow& region = rows[row];
     region.start = stretches[row].start + lettersBefore + 1;
-    region.letters.clear();
+    std::string letters;
     for (char letter : text)
-      if (letter != kGap) region.letters += letter;
+      if (letter != kGap) letters += letter;
+    region.letters = std::move(letters);
     region.end = region.start + static_cast<int>(region.letters.size()) - 1;
     region.structure = structure;
     // Only pairs the letters form are asked for: the engine has nothing to
