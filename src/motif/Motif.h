@@ -19,7 +19,7 @@ struct MotifRow {
   // The region's sequence, which the run's member test tells rows apart by;
   // null in hand-made motifs. It lives only as long as the run.
   const Sequence* sequence = nullptr;
-  std::string sequenceName;       // whole name, as in the input
+  SharedText sequenceName;        // whole name, as in the input
   // The whole sequence, upper case, U read as T, so that refinement can
   // reach the flanks: the sequence's own letters, shared by all its rows.
   SharedText sequenceLetters;

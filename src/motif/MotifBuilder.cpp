@@ -64,7 +64,7 @@ Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank, TextPool&
     const Sequence& sequence = *region.GetParent();
     MotifRow row;
     row.sequence = &sequence;
-    row.sequenceName = sequence.GetName();
+    row.sequenceName = texts.Share(sequence.GetName());
     row.sequenceLetters = sequence.GetSharedLetters();
     row.rna = sequence.IsRna();
     if (region.HasPosition()) {
