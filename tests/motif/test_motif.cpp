@@ -170,6 +170,17 @@ TEST_F(MotifTest, RowsShareTheirSequencesLettersAndKeepThemAfterTheSequenceIsGon
     EXPECT_EQ(motif.rows[0].sequenceLetters.data(), first->GetLetters().data());
     EXPECT_EQ(motif.rows[1].sequenceLetters.data(), second->GetLetters().data());
   }
+  // The motifs of one search hold the texts their rows have in common once.
+  for (std::size_t k = 0; k < 2; ++k) {
+    const MotifRow& one = motifs[0].rows[k];
+    const MotifRow& other = motifs[1].rows[k];
+    EXPECT_EQ(one.sequenceName.data(), other.sequenceName.data());
+    EXPECT_EQ(one.letters.data(), other.letters.data());
+    EXPECT_EQ(one.structure.data(), other.structure.data());
+    EXPECT_EQ(one.aligned.data(), other.aligned.data());
+    EXPECT_EQ(one.alignedStructure.data(), other.alignedStructure.data());
+  }
+  EXPECT_EQ(motifs[0].rows[0].structure.data(), motifs[0].rows[1].structure.data());
 
   first->LowerCase();
   EXPECT_EQ(first->GetLetters(), "aaaaggggcgcaaaagcgccccaaaa");
