@@ -192,6 +192,32 @@ TEST(ElementRefiner, SharedPairsAreThoseMostRowsForm) {
   EXPECT_EQ(ElementRefiner::SharedPairs({"G-AAC", "AAAAA"}, "((.))"), "(...)");
 }
 
+// The own folds' majority: the pairs more than half of the rows fold on the
+// same two columns, gaps skipped, folds not of a row's letters counting for
+// nothing.
+TEST(ElementRefiner, OwnFoldMajorityIsThePairsMostRowsFoldOnTheSameColumns) {
+  const struct {
+    const char* name;
+    std::vector<std::string> aligned;
+    std::vector<std::string> folds;
+    const char* majority;
+  } cases[] = {
+      {"TwoOfThree", {"GAAAAC", "GAAAAC", "GAAAAC"}, {"(....)", "(....)", ".(..)."}, "(....)"},
+      {"GapsSkipped", {"GA-AAC", "GAA-AC", "GAAAAC"}, {"(...)", "(...)", "......"}, "(....)"},
+      {"HalfIsNotEnough", {"GAAAAC", "GAAAAC", "GAAAAC", "GAAAAC"},
+       {"(....)", "(....)", "......", "......"}, "......"},
+      {"FoldOfAnotherLength", {"GAAAAC", "GAAAAC", "GAAAAC"}, {"(....)", "(...)", "(..)"},
+       "......"},
+      {"TwoHelices", {"GGAACCAGGAACC", "GGAACCAGGAACC", "GGAACCAGGAACC"},
+       {"((..)).((..))", "((..)).((..))", "(((.......)))"}, "((..)).((..))"},
+      {"NoRows", {}, {}, ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(ElementRefiner::OwnFoldMajority(test.aligned, test.folds), test.majority);
+  }
+}
+
 // Motifs refined by 1 and by 4 workers are the same, byte for byte.
 TEST(ElementRefinerThreads, SameRefinedMotifsForEveryWorkerCount) {
   RunFindings one, four;
