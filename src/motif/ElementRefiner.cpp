@@ -287,13 +287,17 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     std::vector<std::string> attempt =
         WithoutEmptyColumns(FirstAlignment(motif, members, stretches, stateWeight));
     helixfold::AliFoldResult attemptFold = helixfold::AliFold(Unmarked(attempt));
-    // An alignment whose consensus forms no pair at first gives the aligner
-    // nothing to line the rows up to: the rows' own folds then propose the
-    // pairs, round after round, in the columns the consensus leaves free.
-    const bool fromOwnFolds = attemptFold.structure.find('(') == std::string::npos;
+    // A consensus that forms no pair, at first or after a round, gives the
+    // aligner nothing to line the rows up to: from then on the rows' own
+    // folds propose pairs too, in the columns the consensus leaves free.
+    // Where the consensus holds pairs from the start it alone guides, so
+    // that pairs all rows could form but the element does not use are not
+    // proposed.
+    bool fromOwnFolds = false;
     for (int round = 0; round < kMaxRounds; ++round) {
       // One side of the pairs moves toward the other in a round, the other
       // side in the next.
+      fromOwnFolds = fromOwnFolds || attemptFold.structure.find('(') == std::string::npos;
       const std::string guide =
           fromOwnFolds ? GuideStructure(attemptFold.structure,
                                         OwnFoldMajority(Unmarked(attempt), rowFolds()))

@@ -5,9 +5,9 @@
 // structure is folded from the alignment (the engine's alignment fold: the
 // rows' folding energy averaged, a reward for pairs that covary, a penalty
 // for rows that cannot pair), and the two steps alternate until the
-// alignment no longer changes. Where the first consensus forms no pair,
-// the pairs that most rows' own folds place on the same two columns guide
-// the aligner too, in the columns the consensus leaves free. Each region
+// alignment no longer changes. Once a consensus forms no pair, the pairs
+// that most rows' own folds place on the same two columns guide the aligner
+// too, in the columns the consensus leaves free. Each region
 // then takes the consensus pairs its letters form, and the element's ends
 // are its outermost consensus pairs.
 //
