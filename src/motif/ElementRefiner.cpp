@@ -40,7 +40,7 @@ struct Stretch {
   // The stretch's letters marked with their state in the stretch's own fold
   // (StructuralAligner::Annotated).
   std::string annotated;
-  // The stretch's own fold (dot-bracket), once it is needed.
+  // The stretch's own fold (dot-bracket) when it is marked, else empty.
   std::string ownFold;
 };
 
@@ -263,18 +263,9 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   // beside a helix are lined up too, so a helix found in part can be
   // completed). The alignment whose consensus folds to the lowest energy
   // (covariation included) is kept.
-  // The stretches' own folds, folded once the first alignment needs them.
+  // The stretches' own folds (folded when they were marked).
   std::vector<std::string> ownFolds;
-  auto rowFolds = [&]() -> const std::vector<std::string>& {
-    if (ownFolds.empty())
-      for (int row : members) {
-        Stretch& stretch = stretches[row];
-        if (stretch.ownFold.empty())
-          stretch.ownFold = helixfold::AliFold({Unmarked({stretch.annotated}).front()}).structure;
-        ownFolds.push_back(stretch.ownFold);
-      }
-    return ownFolds;
-  };
+  for (int row : members) ownFolds.push_back(stretches[row].ownFold);
   std::vector<std::string> alignment;
   helixfold::AliFoldResult fold{};
   bool haveBest = false;
@@ -292,15 +283,18 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     // folds propose pairs too, in the columns the consensus leaves free.
     // Where the consensus holds pairs from the start it alone guides, so
     // that pairs all rows could form but the element does not use are not
-    // proposed.
+    // proposed. Only the thorough refinement does this: the own folds are
+    // at hand there, and the rounds it adds would cost the whole lists of
+    // profiles as much as the search.
     bool fromOwnFolds = false;
     for (int round = 0; round < kMaxRounds; ++round) {
       // One side of the pairs moves toward the other in a round, the other
       // side in the next.
-      fromOwnFolds = fromOwnFolds || attemptFold.structure.find('(') == std::string::npos;
+      fromOwnFolds =
+          thorough && (fromOwnFolds || attemptFold.structure.find('(') == std::string::npos);
       const std::string guide =
           fromOwnFolds ? GuideStructure(attemptFold.structure,
-                                        OwnFoldMajority(Unmarked(attempt), rowFolds()))
+                                        OwnFoldMajority(Unmarked(attempt), ownFolds))
                        : attemptFold.structure;
       std::vector<std::string> next = StructuralAligner::RealignAll(
           attempt, WithHelixEnds(guide, extra), round % 2 == 0, stateWeight);
