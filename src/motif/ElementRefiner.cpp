@@ -176,7 +176,8 @@ std::string GuideStructure(const std::string& folded, const std::string& majorit
     if (j <= i || partner[i] >= 0 || partner[j] >= 0) continue;
     // It must not cross a pair of the consensus.
     bool nested = true;
-    for (int k = i + 1; k < j && nested; ++k) nested = partner[k] < 0 || (partner[k] > i && partner[k] < j);
+    for (int k = i + 1; k < j && nested; ++k)
+      nested = partner[k] < 0 || (partner[k] > i && partner[k] < j);
     if (!nested) continue;
     guide[i] = '(';
     guide[j] = ')';
@@ -256,6 +257,10 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   }
   if (members.empty()) return Unchanged(motif);
 
+  // The stretches' own folds (folded when they were marked).
+  std::vector<std::string> ownFolds;
+  for (int row : members) ownFolds.push_back(stretches[row].ownFold);
+
   // The alignment is made in several ways: the letters' own-fold states
   // weighed from not at all to as much as a letter (how far the rows' own folds can be
   // trusted differs from element to element), and the consensus helices
@@ -263,9 +268,6 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   // beside a helix are lined up too, so a helix found in part can be
   // completed). The alignment whose consensus folds to the lowest energy
   // (covariation included) is kept.
-  // The stretches' own folds (folded when they were marked).
-  std::vector<std::string> ownFolds;
-  for (int row : members) ownFolds.push_back(stretches[row].ownFold);
   std::vector<std::string> alignment;
   helixfold::AliFoldResult fold{};
   bool haveBest = false;
