@@ -280,20 +280,18 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     std::vector<std::string> attempt =
         WithoutEmptyColumns(FirstAlignment(motif, members, stretches, stateWeight));
     helixfold::AliFoldResult attemptFold = helixfold::AliFold(Unmarked(attempt));
-    // A consensus that forms no pair, at first or after a round, gives the
-    // aligner nothing to line the rows up to: from then on the rows' own
-    // folds propose pairs too, in the columns the consensus leaves free.
+    // A first consensus that forms no pair gives the aligner nothing to line
+    // the rows up to: the rows' own folds then propose pairs too, in the
+    // columns the consensus leaves free, for all of this alignment's rounds.
     // Where the consensus holds pairs from the start it alone guides, so
     // that pairs all rows could form but the element does not use are not
     // proposed. Only the thorough refinement does this: the own folds are
     // at hand there, and the rounds it adds would cost the whole lists of
     // profiles as much as the search.
-    bool fromOwnFolds = false;
+    const bool fromOwnFolds = thorough && attemptFold.structure.find('(') == std::string::npos;
     for (int round = 0; round < kMaxRounds; ++round) {
       // One side of the pairs moves toward the other in a round, the other
       // side in the next.
-      fromOwnFolds =
-          thorough && (fromOwnFolds || attemptFold.structure.find('(') == std::string::npos);
       const std::string guide =
           fromOwnFolds ? GuideStructure(attemptFold.structure,
                                         OwnFoldMajority(Unmarked(attempt), ownFolds))
