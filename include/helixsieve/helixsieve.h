@@ -115,6 +115,11 @@ struct Settings {
   // no motifs, and the run no copy of every final profile's rows, which
   // for ten thousand sequences would outweigh the search itself.
   bool keepMotifs = true;
+  // The motifs kept of each search, its best first, for a caller that reads
+  // no more (the command line writing only Stockholm or the page, which show
+  // the first stockholmTop); unset: all. Not used with --auto, --refine or
+  // --members, whose work reads every motif.
+  std::optional<int> motifsPerSearch;
 };
 
 // The message for the first setting that cannot be used, as the command

@@ -63,13 +63,14 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
   const Sequence& sequence = *region.GetParent();
   row.sequence = &sequence;
   row.sequenceName = sequence.GetName();
-  row.sequenceLetters = sequence.GetLetters();
+  row.sequenceLetters = sequence.GetSharedLetters();
   if (region.HasPosition()) {
     row.start = region.GetStart() + 1;
     row.end = region.GetStart() + region.GetSize();
   }
-  row.letters = region.GetSequence();
-  Sequence::UpperCaseLetters(row.letters);
+  std::string letters = region.GetSequence();
+  Sequence::UpperCaseLetters(letters);
+  row.letters = std::move(letters);
   row.structure = region.GetStructure();
   row.energy = region.GetEnergy();
   row.hasMembership = true;
