@@ -95,9 +95,9 @@ struct Settings {
   // any of the three after it implies it.
   bool members = false;            // --members
   std::optional<double> memberQ;   // --member-q; unset: 0.05
-  // --member-fit: "alignment" judges a window by its aligned log-odds score
-  // against the motif; "extension" (or empty) by the motif's score with the
-  // window added.
+  // --member-fit: "alignment" (or empty) judges a window by its aligned
+  // log-odds score against the motif; "extension" by the motif's score with
+  // the window added.
   std::string memberFit;
   std::optional<int> motifs;       // --motifs; unset: 1
   std::string backgroundFile;      // --background; empty: shuffled controls
@@ -115,6 +115,11 @@ struct Settings {
   // no motifs, and the run no copy of every final profile's rows, which
   // for ten thousand sequences would outweigh the search itself.
   bool keepMotifs = true;
+  // The motifs kept of each search, its best first, for a caller that reads
+  // no more (the command line writing only Stockholm or the page, which show
+  // the first stockholmTop); unset: all. Not used with --auto, --refine or
+  // --members, whose work reads every motif.
+  std::optional<int> motifsPerSearch;
 };
 
 // The message for the first setting that cannot be used, as the command

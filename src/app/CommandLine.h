@@ -87,11 +87,11 @@ class CommandLine {
   // those whose q-value is at most --member-q; --motifs N searches again
   // without the members' regions until N motifs are found; --background
   // FILE draws the controls from the user's sequences instead of shuffles;
-  // --member-fit alignment judges a window by its aligned log-odds score
-  // against the motif instead of the motif's score with it added.
+  // --member-fit extension judges a window by the motif's score with it
+  // added instead of its aligned log-odds score against the motif.
   bool _members = false;
   double _memberQ = 0.05;
-  std::string _memberFit;  // "extension" or "alignment"; empty: extension
+  std::string _memberFit;  // "extension" or "alignment"; empty: alignment
   int _motifs = 1;
   std::string _backgroundFileName;
 

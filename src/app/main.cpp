@@ -57,6 +57,9 @@ helixsieve::Settings MakeSettings(const CommandLine& options) {
   // Only the writers read the motifs (and --auto, which keeps them anyway).
   settings.keepMotifs = !options._stockholmFileName.empty() ||
                         !options._tableFileName.empty() || !options._htmlFileName.empty();
+  // Stockholm and the page show the first motifs of each search; the table
+  // shows them all. For ten thousand sequences each motif is a megabyte.
+  if (options._tableFileName.empty()) settings.motifsPerSearch = settings.stockholmTop;
   return settings;
 }
 

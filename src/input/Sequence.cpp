@@ -14,10 +14,12 @@ Sequence::Sequence(std::istream& stream, Alphabet& alphabet)
     : _alphabet(&alphabet), _background(&alphabet), _rejectedRegions(0) {
   std::string line;
   if (LineReader::ReadLine(stream, line)) _name = line;
+  std::string letters;
   while (IsValidInput(stream)) {
     if (!LineReader::ReadLine(stream, line)) break;
-    _letters += line;
+    letters += line;
   }
+  _letters = std::move(letters);
   Initialize();
 }
 
@@ -69,11 +71,21 @@ char Sequence::operator[](int index) const { return _letters[index]; }
 
 char Sequence::GetCharAt(int index) const { return _letters[index]; }
 
-void Sequence::UpperCase() { UpperCaseLetters(_letters); }
+const SharedText& Sequence::GetSharedLetters() const { return _letters; }
 
-void Sequence::LowerCase() { LowerCaseLetters(_letters); }
+// The letters are shared with the rows of findings: a conversion makes new
+// ones and leaves theirs as they were.
+void Sequence::UpperCase() { Rewrite(UpperCaseLetters); }
 
-void Sequence::ConvertToDNA() { ConvertLettersToDNA(_letters); }
+void Sequence::LowerCase() { Rewrite(LowerCaseLetters); }
+
+void Sequence::ConvertToDNA() { Rewrite(ConvertLettersToDNA); }
+
+void Sequence::Rewrite(void (*conversion)(std::string&)) {
+  std::string letters = _letters;
+  conversion(letters);
+  _letters = std::move(letters);
+}
 
 void Sequence::UpperCaseLetters(std::string& letters) {
   for (char& c : letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LineReader.h"
+#include "SharedText.h"
 
 class Alphabet;
 class Sequence;
@@ -109,6 +110,8 @@ class Sequence {
   const Alphabet& GetAlphabet() const { return *_alphabet; }
   const std::string& GetName() const;
   const std::string& GetLetters() const;
+  // The same letters as one shared object: what the findings' rows hold.
+  const SharedText& GetSharedLetters() const;
   // True when the input wrote the sequence in U (RNA, no T): the outputs of
   // the findings show its letters in U, as given.
   bool IsRna() const { return _rna; }
@@ -200,6 +203,9 @@ class Sequence {
   void ExamineWindow(int start, int length, const char* structure, float energy,
                      const WindowTests& tests, StretchCandidates& into);
 
+  // Applies a letter conversion to the letters.
+  void Rewrite(void (*conversion)(std::string&));
+
   struct ControlTag {};
   Sequence(const std::string& name, const std::string& letters, const Alphabet& alphabet,
            ControlTag);
@@ -208,7 +214,7 @@ class Sequence {
   // Where Initialize counts the letters; null for a control sequence.
   Alphabet* _background;
   std::string _name;
-  std::string _letters;
+  SharedText _letters;
   std::vector<Region*> _regions;
   int _rejectedRegions;
   bool _rna = false;

@@ -79,10 +79,19 @@ helixsieve::Motif MakeMotif(const ::Motif& motif) {
   return made;
 }
 
-// The findings with only their index-th motif.
+// The findings with only their index-th motif (the others not copied).
 RunFindings OneMotif(const RunFindings& findings, std::size_t index) {
-  RunFindings one = findings;
-  one.motifs = {findings.motifs.at(index)};
+  const ::Motif& motif = findings.motifs.at(index);
+  RunFindings one;
+  one.tool = findings.tool;
+  one.version = findings.version;
+  one.inputName = findings.inputName;
+  one.stem = findings.stem;
+  one.settings = findings.settings;
+  one.sequences = findings.sequences;
+  one.motifs = {motif};
+  one.membersMode = findings.membersMode;
+  one.noSignificantMotif = findings.noSignificantMotif;
   return one;
 }
 
@@ -94,8 +103,13 @@ Findings::Data::Data(RunFindings found, std::string summary, std::vector<std::st
       summary(std::move(summary)),
       warnings(std::move(warnings)),
       stockholmTop(stockholmTop),
-      refined(refined) {
-  for (const ::Motif& motif : run.motifs) motifs.push_back(MakeMotif(motif));
+      refined(refined) {}
+
+const std::vector<Motif>& Findings::Data::Motifs() const {
+  std::call_once(_motifsMade, [this] {
+    for (const ::Motif& motif : run.motifs) _motifs.push_back(MakeMotif(motif));
+  });
+  return _motifs;
 }
 
 Findings::Findings() : _data(std::make_shared<const Data>()) {}
@@ -106,7 +120,7 @@ Findings::Findings(Findings&&) noexcept = default;
 Findings& Findings::operator=(const Findings&) = default;
 Findings& Findings::operator=(Findings&&) noexcept = default;
 
-const std::vector<Motif>& Findings::Motifs() const { return _data->motifs; }
+const std::vector<Motif>& Findings::Motifs() const { return _data->Motifs(); }
 
 std::string Findings::Stockholm() const {
   return StockholmWriter::Text(_data->run, _data->stockholmTop);

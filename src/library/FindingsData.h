@@ -3,6 +3,7 @@
 #ifndef HELIXSIEVE_FINDINGSDATA_H
 #define HELIXSIEVE_FINDINGSDATA_H
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,20 @@ struct helixsieve::Findings::Data {
        int stockholmTop, bool refined);
   Data() = default;
 
+  // run.motifs as plain motifs, one for one, made on the first call: a
+  // caller that only writes files (the command line) never holds the rows
+  // twice.
+  const std::vector<helixsieve::Motif>& Motifs() const;
+
   RunFindings run;
-  std::vector<helixsieve::Motif> motifs;  // run.motifs, one for one
   std::string summary;
   std::vector<std::string> warnings;
   int stockholmTop = 1;
   bool refined = false;  // the table has the refined columns
+
+ private:
+  mutable std::once_flag _motifsMade;
+  mutable std::vector<helixsieve::Motif> _motifs;
 };
 
 #endif

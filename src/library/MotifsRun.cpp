@@ -35,17 +35,27 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-// The member test's p-value: the observed fit's tail under the Gumbel law
-// fitted to the null forms' best fits (the best of many windows); the
-// empirical value where no fit can be made, and never below what the forms
-// without any window allow.
-double MemberP(double observed, const std::vector<double>& null, int forms) {
-  int atLeast = forms - static_cast<int>(null.size());
-  for (double score : null) atLeast += score >= observed ? 1 : 0;
-  const double empirical = (1.0 + atLeast) / (forms + 1.0);
-  if (null.size() < static_cast<std::size_t>(forms)) return empirical;
-  const GumbelFit fit = GumbelFit::FitScores(null);
-  return fit.IsFitted() ? fit.GetSurvival(observed) : empirical;
+// The member test's p-values: each observed fit's tail under a Gumbel law
+// (the best of many windows) fitted to its sequence's null forms' best fits,
+// the scale shared by all sequences: a sequence's own 20 fits place its law,
+// but say little of its spread, and a scale misjudged by chance sways the
+// far tail where members are told. The empirical share where a form has no
+// window (it counts as fitting worse) or no law can be fitted.
+std::vector<double> MemberP(const std::vector<double>& observed,
+                            const std::vector<std::vector<double>>& null,
+                            const std::vector<int>& forms) {
+  std::vector<std::vector<double>> full(null.size());
+  for (std::size_t s = 0; s < null.size(); ++s)
+    if (null[s].size() == static_cast<std::size_t>(forms[s])) full[s] = null[s];
+  const std::vector<GumbelFit> fits = GumbelFit::FitSharedScale(full);
+  std::vector<double> p(observed.size());
+  for (std::size_t s = 0; s < observed.size(); ++s) {
+    int atLeast = forms[s] - static_cast<int>(null[s].size());
+    for (double score : null[s]) atLeast += score >= observed[s] ? 1 : 0;
+    const double empirical = (1.0 + atLeast) / (forms[s] + 1.0);
+    p[s] = !full[s].empty() && fits[s].IsFitted() ? fits[s].GetSurvival(observed[s]) : empirical;
+  }
+  return p;
 }
 
 MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
@@ -53,13 +63,14 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
   const Sequence& sequence = *region.GetParent();
   row.sequence = &sequence;
   row.sequenceName = sequence.GetName();
-  row.sequenceLetters = sequence.GetLetters();
+  row.sequenceLetters = sequence.GetSharedLetters();
   if (region.HasPosition()) {
     row.start = region.GetStart() + 1;
     row.end = region.GetStart() + region.GetSize();
   }
-  row.letters = region.GetSequence();
-  Sequence::UpperCaseLetters(row.letters);
+  std::string letters = region.GetSequence();
+  Sequence::UpperCaseLetters(letters);
+  row.letters = std::move(letters);
   row.structure = region.GetStructure();
   row.energy = region.GetEnergy();
   row.hasMembership = true;
@@ -83,8 +94,8 @@ void MotifsRun::DescribeSettings() const {
   _findings.settings.emplace_back("motifs searched (--motifs)", std::to_string(_settings.motifs));
   _findings.settings.emplace_back("member q-value (--member-q)",
                                   Significance::FormatP(_settings.memberQ));
-  if (_settings.alignedFit)
-    _findings.settings.emplace_back("member fit (--member-fit)", "alignment");
+  _findings.settings.emplace_back("member fit (--member-fit)",
+                                  _settings.alignedFit ? "alignment" : "extension");
   _findings.settings.emplace_back("null forms per sequence", std::to_string(_settings.nullForms) +
                                                                  ", " + DescribeControls());
 }

@@ -2,6 +2,7 @@
 // resolves its options, the input loaded by the run object, every search
 // the settings ask for, and the findings built from their profiles.
 #include <algorithm>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -213,10 +214,15 @@ Findings Run::Search() {
     AlignmentManager& manager;
     ~HandlerScope() { manager.SetFinalProfilesHandler(nullptr); }
   } handlerScope{manager};
+  std::size_t kept = std::numeric_limits<std::size_t>::max();
+  if (settings.motifsPerSearch && !settings.autoSearch && !settings.refine)
+    kept = static_cast<std::size_t>(std::max(0, *settings.motifsPerSearch));
   if (!members && (settings.keepMotifs || settings.autoSearch))
     manager.SetFinalProfilesHandler(
-        [&findings](const std::vector<Profile*>& profiles, int search) {
-          for (::Motif& motif : MotifBuilder::BuildMotifs(profiles, search))
+        [&findings, kept](const std::vector<Profile*>& profiles, int search) {
+          const std::vector<Profile*> read(
+              profiles.begin(), profiles.begin() + std::min(kept, profiles.size()));
+          for (::Motif& motif : MotifBuilder::BuildMotifs(read, search))
             findings.motifs.push_back(std::move(motif));
         });
   std::string summaries;
@@ -237,7 +243,7 @@ Findings Run::Search() {
       MotifsRun::Settings test;
       test.motifs = settings.motifs.value_or(test.motifs);
       test.memberQ = settings.memberQ.value_or(test.memberQ);
-      test.alignedFit = settings.memberFit == "alignment";
+      test.alignedFit = settings.memberFit != "extension";
       test.seed = settings.shuffleSeed;
       test.background = _state->background.get();
       test.backgroundName = settings.backgroundFile;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <utility>
 
 #include "MotifBuilder.h"
@@ -39,13 +40,14 @@ struct Stretch {
   // The stretch's letters marked with their state in the stretch's own fold
   // (StructuralAligner::Annotated).
   std::string annotated;
+  // The stretch's own fold (dot-bracket) when it is marked, else empty.
+  std::string ownFold;
 };
 
 // With `marked` the stretch's letters are also marked with their own fold.
 Stretch MakeStretch(const MotifRow& row, int longestWindow, bool marked) {
   Stretch stretch;
-  stretch.sequence = Normalized(row.sequence != nullptr ? row.sequence->GetLetters()
-                                                        : row.sequenceLetters);
+  stretch.sequence = Normalized(row.sequenceLetters);
   const std::string letters = Normalized(row.letters);
   std::string aligned;
   for (char letter : Normalized(row.aligned))
@@ -69,8 +71,8 @@ Stretch MakeStretch(const MotifRow& row, int longestWindow, bool marked) {
          stretch.end - stretch.regionEnd < flank && IsNucleotide(stretch.sequence[stretch.end]))
     ++stretch.end;
   const std::string text = stretch.sequence.substr(stretch.start, stretch.end - stretch.start);
-  stretch.annotated =
-      marked ? StructuralAligner::Annotated(text, helixfold::AliFold({text}).structure) : text;
+  if (marked) stretch.ownFold = helixfold::AliFold({text}).structure;
+  stretch.annotated = marked ? StructuralAligner::Annotated(text, stretch.ownFold) : text;
   return stretch;
 }
 
@@ -158,6 +160,30 @@ std::string WithHelixEnds(const std::string& structure, int extra) {
   return grown;
 }
 
+// The structure the aligner lines the rows up to: the alignment's consensus
+// fold, and where it leaves columns free, the pairs most rows' own folds
+// place there (`majority`). The own folds propose helices the consensus
+// cannot yet see because too few rows hold them in line; the consensus fold
+// of the realigned rows then decides whether they form.
+std::string GuideStructure(const std::string& folded, const std::string& majority) {
+  const std::vector<int> partner = MotifBuilder::PartnerTable(folded);
+  const std::vector<int> proposed = MotifBuilder::PartnerTable(majority);
+  std::string guide = folded;
+  const int length = static_cast<int>(folded.size());
+  for (int i = 0; i < length; ++i) {
+    const int j = proposed[i];
+    if (j <= i || partner[i] >= 0 || partner[j] >= 0) continue;
+    // It must not cross a pair of the consensus.
+    bool nested = true;
+    for (int k = i + 1; k < j && nested; ++k)
+      nested = partner[k] < 0 || (partner[k] > i && partner[k] < j);
+    if (!nested) continue;
+    guide[i] = '(';
+    guide[j] = ')';
+  }
+  return guide;
+}
+
 // The motif with its rows as they are, marked refined.
 Motif Unchanged(const Motif& motif) {
   Motif refined = motif;
@@ -171,6 +197,31 @@ Motif Unchanged(const Motif& motif) {
 }
 
 }  // namespace
+
+std::string ElementRefiner::OwnFoldMajority(const std::vector<std::string>& aligned,
+                                            const std::vector<std::string>& ownFolds) {
+  const std::size_t columns = aligned.empty() ? 0 : aligned.front().size();
+  std::map<std::pair<std::size_t, std::size_t>, int> support;
+  for (std::size_t row = 0; row < aligned.size() && row < ownFolds.size(); ++row) {
+    if (aligned[row].size() != columns) continue;
+    std::vector<std::size_t> columnOf;
+    for (std::size_t column = 0; column < columns; ++column)
+      if (aligned[row][column] != kGap) columnOf.push_back(column);
+    // A fold that is not of the row's letters says nothing.
+    if (columnOf.size() != ownFolds[row].size()) continue;
+    const std::vector<int> partner = MotifBuilder::PartnerTable(ownFolds[row]);
+    for (std::size_t letter = 0; letter < partner.size(); ++letter)
+      if (partner[letter] > static_cast<int>(letter))
+        ++support[{columnOf[letter], columnOf[partner[letter]]}];
+  }
+  std::string majority(columns, '.');
+  for (const auto& [pair, rows] : support) {
+    if (2 * rows <= static_cast<int>(aligned.size())) continue;
+    majority[pair.first] = '(';
+    majority[pair.second] = ')';
+  }
+  return majority;
+}
 
 std::string ElementRefiner::SharedPairs(const std::vector<std::string>& aligned,
                                         const std::string& structure) {
@@ -205,6 +256,10 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   }
   if (members.empty()) return Unchanged(motif);
 
+  // The stretches' own folds (folded when they were marked).
+  std::vector<std::string> ownFolds;
+  for (int row : members) ownFolds.push_back(stretches[row].ownFold);
+
   // The alignment is made in several ways: the letters' own-fold states
   // weighed from not at all to as much as a letter (how far the rows' own folds can be
   // trusted differs from element to element), and the consensus helices
@@ -224,11 +279,24 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     std::vector<std::string> attempt =
         WithoutEmptyColumns(FirstAlignment(motif, members, stretches, stateWeight));
     helixfold::AliFoldResult attemptFold = helixfold::AliFold(Unmarked(attempt));
+    // A first consensus that forms no pair gives the aligner nothing to line
+    // the rows up to: the rows' own folds then propose pairs too, in the
+    // columns the consensus leaves free, for all of this alignment's rounds.
+    // Where the consensus holds pairs from the start it alone guides, so
+    // that pairs all rows could form but the element does not use are not
+    // proposed. Only the thorough refinement does this: the own folds are
+    // at hand there, and the rounds it adds would cost the whole lists of
+    // profiles as much as the search.
+    const bool fromOwnFolds = thorough && attemptFold.structure.find('(') == std::string::npos;
     for (int round = 0; round < kMaxRounds; ++round) {
       // One side of the pairs moves toward the other in a round, the other
       // side in the next.
+      const std::string guide =
+          fromOwnFolds ? GuideStructure(attemptFold.structure,
+                                        OwnFoldMajority(Unmarked(attempt), ownFolds))
+                       : attemptFold.structure;
       std::vector<std::string> next = StructuralAligner::RealignAll(
-          attempt, WithHelixEnds(attemptFold.structure, extra), round % 2 == 0, stateWeight);
+          attempt, WithHelixEnds(guide, extra), round % 2 == 0, stateWeight);
       if (next == attempt && round > 0) break;
       attempt = std::move(next);
       attemptFold = helixfold::AliFold(Unmarked(attempt));
@@ -271,9 +339,10 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
         std::count_if(full.begin(), full.begin() + first, [](char letter) { return letter != kGap; }));
     MotifRow& region = rows[row];
     region.start = stretches[row].start + lettersBefore + 1;
-    region.letters.clear();
+    std::string letters;
     for (char letter : text)
-      if (letter != kGap) region.letters += letter;
+      if (letter != kGap) letters += letter;
+    region.letters = std::move(letters);
     region.end = region.start + static_cast<int>(region.letters.size()) - 1;
     region.structure = structure;
     // Only pairs the letters form are asked for: the engine has nothing to

@@ -5,9 +5,11 @@
 // structure is folded from the alignment (the engine's alignment fold: the
 // rows' folding energy averaged, a reward for pairs that covary, a penalty
 // for rows that cannot pair), and the two steps alternate until the
-// alignment no longer changes. Each region then takes the consensus pairs
-// its letters form, and the element's ends are its outermost consensus
-// pairs.
+// alignment no longer changes. Once a consensus forms no pair, the pairs
+// that most rows' own folds place on the same two columns guide the aligner
+// too, in the columns the consensus leaves free. Each region
+// then takes the consensus pairs its letters form, and the element's ends
+// are its outermost consensus pairs.
 //
 // A region whose place in its sequence is not known, or whose letters are
 // not there, or that forms no consensus pair, keeps what it has. The result
@@ -46,6 +48,14 @@ class ElementRefiner {
   // the cost.
   static Motif Refine(const Motif& motif, int longestWindow,
                       std::vector<std::string>* warnings = nullptr, bool thorough = true);
+
+  // The pairs of the rows' own folds that more than half of the rows of
+  // `aligned` hold on the same two columns (ownFolds[r]: the dot-bracket of
+  // row r's letters, gaps left out; a fold of another length counts for
+  // nothing). No two such pairs cross or share a column, each row's fold
+  // being nested.
+  static std::string OwnFoldMajority(const std::vector<std::string>& aligned,
+                                     const std::vector<std::string>& ownFolds);
 
   // The consensus pairs of `structure` over the rows of `aligned` that at
   // least half of the rows form canonically: the pairs an element holds in

@@ -21,7 +21,7 @@ namespace {
 constexpr int kMaxRounds = 8;
 // The members the test starts from: the two of the motif's regions that
 // fit each other best with a third fitting both, and those that fit both of
-// them best, half of the motif's regions and at least this many; the
+// them best, a third of the motif's regions and at least this many; the
 // others join as they fit the motif of the core.
 constexpr std::size_t kCoreSize = 4;
 
@@ -157,8 +157,8 @@ unsigned MemberTest::Result::CountMembers() const {
   return count;
 }
 
-MemberTest::MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue, Fit fit)
-    : _pool(pool), _tolerance(tolerance), _memberQ(memberQ), _pValue(std::move(pValue)), _fit(fit) {}
+MemberTest::MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValues pValues, Fit fit)
+    : _pool(pool), _tolerance(tolerance), _memberQ(memberQ), _pValues(std::move(pValues)), _fit(fit) {}
 
 double MemberTest::AlignedFit(const Profile& motif, const Region& window) {
   return LogOdds(motif).Score(window);
@@ -236,10 +236,11 @@ std::vector<const Region*> MemberTest::ChooseCore(const std::vector<const Region
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
     return support(bestA, bestB, x) > support(bestA, bestB, y);
   });
-  // Half of the motif's regions, at least the core's size: a few regions
+  // A third of the motif's regions, at least the core's size: a few regions
   // alone make a motif too vague for the test to tell members among many
-  // sequences.
-  order.resize(std::max(kCoreSize, (n + 1) / 2) - 2);
+  // sequences, and half of them would take in a second family wherever two
+  // share the input.
+  order.resize(std::max(kCoreSize, (n + 2) / 3) - 2);
   order.push_back(bestA);
   order.push_back(bestB);
   std::vector<const Region*> core(members.size(), nullptr);
@@ -305,17 +306,22 @@ MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
       }
     });
     std::vector<Row> rows;
-    std::vector<double> p;
+    std::vector<double> fits;
+    std::vector<std::vector<double>> rowNull;
+    std::vector<int> rowForms;
     for (std::size_t s = 0; s < n; ++s) {
       if (!observed[s].any) continue;
       Row row;
       row.subject = s;
       row.window = observed[s].window;
       row.fit = observed[s].score;
-      row.p = _pValue(row.fit, null[s], static_cast<int>(subjects[s].nullForms.size()));
-      p.push_back(row.p);
       rows.push_back(row);
+      fits.push_back(row.fit);
+      rowNull.push_back(null[s]);
+      rowForms.push_back(static_cast<int>(subjects[s].nullForms.size()));
     }
+    const std::vector<double> p = _pValues(fits, rowNull, rowForms);
+    for (std::size_t k = 0; k < rows.size(); ++k) rows[k].p = p[k];
     const std::vector<double> q = AdjustBenjaminiHochberg(p);
     std::vector<const Region*> next(n, nullptr);
     for (std::size_t k = 0; k < rows.size(); ++k) {

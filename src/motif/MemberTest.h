@@ -25,11 +25,14 @@ class MemberTest {
     Sequence* sequence = nullptr;
     std::vector<Sequence*> nullForms;
   };
-  // The p-value of an observed best fit given the best fits of the null
-  // forms (a form without any window is missing from `null` and counts as
-  // fitting worse); `forms` is the number of null forms.
-  using PValue =
-      std::function<double(double observed, const std::vector<double>& null, int forms)>;
+  // The p-values of every subject's observed best fit at once, given the
+  // best fits of every subject's null forms (a form without any window is
+  // missing from its list and counts as fitting worse), so that a law can
+  // be fitted to them together; `forms` is each subject's number of null
+  // forms.
+  using PValues = std::function<std::vector<double>(const std::vector<double>& observed,
+                                                    const std::vector<std::vector<double>>& null,
+                                                    const std::vector<int>& forms)>;
 
   struct Row {
     std::size_t subject = 0;    // index into the subjects
@@ -58,7 +61,7 @@ class MemberTest {
   enum class Fit { kExtension, kAlignment };
 
   // tolerance: the search's "-s", which windows a profile can take.
-  MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValue pValue,
+  MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValues pValues,
              Fit fit = Fit::kExtension);
   // The aligned log-odds fit of one window to `motif` (for kAlignment).
   static double AlignedFit(const Profile& motif, const Region& window);
@@ -86,7 +89,7 @@ class MemberTest {
   WorkerPool& _pool;
   int _tolerance;
   double _memberQ;
-  PValue _pValue;
+  PValues _pValues;
   Fit _fit;
 };
 

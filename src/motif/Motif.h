@@ -10,26 +10,33 @@
 #include <utility>
 #include <vector>
 
+#include "SharedText.h"
+
 class Sequence;
 
 // One aligned region of a motif.
 struct MotifRow {
-  // The region's sequence, so that refinement can reach the flanks; null
-  // only in hand-made test motifs, which then give sequenceLetters.
+  // The region's sequence, which the run's member test tells rows apart by;
+  // null in hand-made motifs. It lives only as long as the run.
   const Sequence* sequence = nullptr;
-  std::string sequenceName;     // whole name, as in the input
-  std::string sequenceLetters;  // the whole sequence, upper case, U read as T
+  SharedText sequenceName;        // whole name, as in the input
+  // The whole sequence, upper case, U read as T, so that refinement can
+  // reach the flanks: the sequence's own letters, shared by all its rows.
+  SharedText sequenceLetters;
   int start = 0;                // 1-based, inclusive; 0 when unknown
   int end = 0;                  // 1-based, inclusive; 0 when unknown
-  std::string letters;          // the region's letters, upper case
-  std::string structure;        // the region's dot-bracket structure
+  // The region's letters, upper case, and its dot-bracket structure; like
+  // the aligned texts below, shared with the rows of other motifs that
+  // hold the same.
+  SharedText letters;
+  SharedText structure;
   float energy = 0.0f;          // kcal/mol, of `structure` on `letters`
   bool hasFitness = false;
   float fitness = 0.0f;         // the region's fitness against the profile
   // One character per column: the region's letters upper case, '-' at gaps;
   // and the region's structure on the same columns, '.' at gaps.
-  std::string aligned;
-  std::string alignedStructure;
+  SharedText aligned;
+  SharedText alignedStructure;
   // The region's sequence was written in U: the outputs of the findings show
   // its letters in U (the tool itself reads U as T throughout).
   bool rna = false;
@@ -100,7 +107,9 @@ struct Motif {
   }
 };
 
-// The run's findings: what every writer is fed from one place.
+// The run's findings: what every writer is fed from one place. (The library
+// copies every field but the motifs for the outputs of one motif: a new
+// field is added there too.)
 struct RunFindings {
   std::string tool = "helixsieve";
   std::string version;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "Profile.h"
@@ -19,7 +21,30 @@ std::string UpperCased(std::string letters) {
 
 }  // namespace
 
+// The final profiles of a search mostly hold the same regions, aligned
+// alike: ten thousand sequences' regions in a hundred profiles are a million
+// rows but some ten thousand distinct texts of each kind.
+class MotifBuilder::TextPool {
+ public:
+  SharedText Share(std::string text) {
+    const auto found = _texts.find(text);
+    if (found != _texts.end()) return found->second;
+    SharedText shared(std::move(text));
+    // The key views the shared text itself, which never moves.
+    _texts.emplace(std::string_view(shared.Get()), shared);
+    return shared;
+  }
+
+ private:
+  std::unordered_map<std::string_view, SharedText> _texts;
+};
+
 Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank) {
+  TextPool texts;
+  return BuildMotif(profile, search, rank, texts);
+}
+
+Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank, TextPool& texts) {
   Motif motif;
   motif.search = search;
   motif.rank = rank;
@@ -39,21 +64,21 @@ Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank) {
     const Sequence& sequence = *region.GetParent();
     MotifRow row;
     row.sequence = &sequence;
-    row.sequenceName = sequence.GetName();
-    row.sequenceLetters = sequence.GetLetters();
+    row.sequenceName = texts.Share(sequence.GetName());
+    row.sequenceLetters = sequence.GetSharedLetters();
     row.rna = sequence.IsRna();
     if (region.HasPosition()) {
       row.start = region.GetStart() + 1;
       row.end = region.GetStart() + region.GetSize();
     }
-    row.letters = UpperCased(region.GetSequence());
-    row.structure = region.GetStructure();
+    row.letters = texts.Share(UpperCased(region.GetSequence()));
+    row.structure = texts.Share(region.GetStructure());
     row.energy = region.GetEnergy();
     row.hasFitness = std::isfinite(fitness[i]);
     row.fitness = row.hasFitness ? fitness[i] : 0.0f;
     const std::string& aligned = alignedStrings[i];
-    row.aligned = UpperCased(aligned);
-    row.alignedStructure = AlignStructure(aligned, region.GetStructure());
+    row.aligned = texts.Share(UpperCased(aligned));
+    row.alignedStructure = texts.Share(AlignStructure(aligned, region.GetStructure()));
     alignedStructures.push_back(row.alignedStructure);
     motif.rows.push_back(std::move(row));
   }
@@ -68,8 +93,9 @@ Motif MotifBuilder::BuildMotif(Profile& profile, int search, int rank) {
 
 std::vector<Motif> MotifBuilder::BuildMotifs(const std::vector<Profile*>& profiles, int search) {
   std::vector<Motif> motifs;
+  TextPool texts;
   int rank = 1;
-  for (Profile* profile : profiles) motifs.push_back(BuildMotif(*profile, search, rank++));
+  for (Profile* profile : profiles) motifs.push_back(BuildMotif(*profile, search, rank++, texts));
   return motifs;
 }
 

@@ -41,6 +41,11 @@ class MotifBuilder {
   static std::vector<int> PartnerTable(const std::string& structure);
   // A score as the results file prints it (fixed, four decimals).
   static std::string FormatScore(float score);
+
+ private:
+  // The rows' equal texts, held once.
+  class TextPool;
+  static Motif BuildMotif(Profile& profile, int search, int rank, TextPool& texts);
 };
 
 #endif

@@ -105,8 +105,7 @@ Frame MakeFrame(const MotifRow& row, int columns, std::vector<std::string>* warn
   Frame frame;
   frame.name = row.sequenceName;
   frame.warnings = warnings;
-  frame.sequence = Normalized(row.sequence != nullptr ? row.sequence->GetLetters()
-                                                      : row.sequenceLetters);
+  frame.sequence = Normalized(row.sequenceLetters);
   frame.position.assign(columns, -1);
   if (static_cast<int>(row.aligned.size()) != columns) return frame;
   frame.columnLetters = Normalized(row.aligned);

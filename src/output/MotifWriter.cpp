@@ -36,9 +36,16 @@ bool MotifWriter::IsRna(const Motif& motif) {
 }
 
 void MotifWriter::Write(const RunFindings& findings) {
-  // Formatted in memory first: a failed write then leaves nothing half-said
-  // about what was saved.
-  _file << Render(findings);
+  // Written as it is formatted, not held in memory first: the table of ten
+  // thousand sequences' profiles is a hundred megabytes. Formatting that
+  // fails leaves the file empty, so that nothing half-said stays behind.
+  try {
+    WriteFindings(findings, _file);
+  } catch (...) {
+    _file.close();
+    std::ofstream(_path, std::ios::out | std::ios::trunc | std::ios::binary);
+    throw;
+  }
   _file.close();
   if (!_file) throw OutputError("Could not write output file '" + _path + "'.");
 }

@@ -87,6 +87,80 @@ GumbelFit GumbelFit::FitScores(const std::vector<double>& scores) {
   return fit;
 }
 
+std::vector<GumbelFit> GumbelFit::FitSharedScale(const std::vector<std::vector<double>>& groups) {
+  std::vector<GumbelFit> fits(groups.size(), GumbelFit());
+  // Each group centred at its own mean (its location is free, so only the
+  // spread within groups tells the scale), then the score equation of the
+  // shared lambda:
+  //   1/lambda + (1/N) sum_g n_g (weighted mean of group g) = 0,
+  // a sum of functions that each fall strictly, so again one root.
+  std::vector<std::vector<double>> centred(groups.size());
+  std::vector<double> means(groups.size(), 0.0), smallest(groups.size(), 0.0);
+  double total = 0.0, squares = 0.0;
+  std::vector<double> spread;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].empty()) continue;
+    const double n = static_cast<double>(groups[g].size());
+    means[g] = std::accumulate(groups[g].begin(), groups[g].end(), 0.0) / n;
+    for (double x : groups[g]) {
+      centred[g].push_back(x - means[g]);
+      spread.push_back(x - means[g]);
+      squares += (x - means[g]) * (x - means[g]);
+    }
+    smallest[g] = *std::min_element(centred[g].begin(), centred[g].end());
+    total += n;
+  }
+  std::sort(spread.begin(), spread.end());
+  if (std::unique(spread.begin(), spread.end()) - spread.begin() < kMinDistinctScores ||
+      squares <= 0.0)
+    return fits;
+  const auto evaluate = [&](double lambda, double* value, double* slope) {
+    *value = 1.0 / lambda;
+    *slope = -1.0 / (lambda * lambda);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (centred[g].empty()) continue;
+      double weightSum = 0.0, weightedSum = 0.0, weightedSquares = 0.0;
+      for (double x : centred[g]) {
+        const double weight = std::exp(-lambda * (x - smallest[g]));
+        weightSum += weight;
+        weightedSum += weight * x;
+        weightedSquares += weight * x * x;
+      }
+      const double share = static_cast<double>(centred[g].size()) / total;
+      const double weightedMean = weightedSum / weightSum;
+      *value += share * weightedMean;
+      *slope += share * (weightedMean * weightedMean - weightedSquares / weightSum);
+    }
+  };
+  const double pi = std::acos(-1.0);
+  double lambda = pi / std::sqrt(6.0 * squares / total);
+  double low = 0.0, high = lambda, value, slope;
+  evaluate(high, &value, &slope);
+  while (value > 0.0) {
+    low = high;
+    high *= 2.0;
+    evaluate(high, &value, &slope);
+  }
+  evaluate(lambda, &value, &slope);
+  for (int step = 0; step < 200 && high - low > 1e-14 * high; ++step) {
+    if (value == 0.0) break;
+    (value > 0.0 ? low : high) = lambda;
+    double next = lambda - value / slope;
+    if (!(next > low && next < high)) next = 0.5 * (low + high);
+    if (std::fabs(next - lambda) <= 1e-15 * lambda) break;
+    lambda = next;
+    evaluate(lambda, &value, &slope);
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (centred[g].empty()) continue;
+    double weightSum = 0.0;
+    for (double x : centred[g]) weightSum += std::exp(-lambda * (x - smallest[g]));
+    const double n = static_cast<double>(centred[g].size());
+    fits[g] = GumbelFit(means[g] + smallest[g] - std::log(weightSum / n) / lambda, lambda);
+  }
+  return fits;
+}
+
 double GumbelFit::GetSurvival(double score) const {
   return -std::expm1(-std::exp(-_lambda * (score - _mu)));
 }

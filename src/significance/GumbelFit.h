@@ -16,6 +16,14 @@ class GumbelFit {
   // Maximum-likelihood location mu and scale lambda of `scores`; not fitted
   // (IsFitted false) with fewer than kMinDistinctScores distinct values.
   static GumbelFit FitScores(const std::vector<double>& scores);
+  // One law per group of scores, all with the same scale: the maximum-
+  // likelihood lambda over every group at once, each group's own mu. The
+  // best of a sequence's windows shifts with its length and letters but
+  // spreads alike, so a few scores per group fix the location while the
+  // pooled groups fix the scale. Groups with fewer than one score get no
+  // law (IsFitted false); all are unfitted where the pooled scores have
+  // fewer than kMinDistinctScores distinct values within their groups.
+  static std::vector<GumbelFit> FitSharedScale(const std::vector<std::vector<double>>& groups);
   // A known distribution (tests, and callers that have one).
   GumbelFit(double mu, double lambda);
 

@@ -139,6 +139,60 @@ TEST(Members, MaskingKeepsMotifsApart) {
       }
 }
 
+// The re-search after masking: in sets of two families and sequences
+// without either, the first motif's members are of one family, the second
+// motif's of the other, and no sequence without a family is a member.
+TEST(Members, ReSearchAfterMaskingFindsTheSecondFamily) {
+  for (unsigned seed : {11u, 17u, 23u}) {
+    ScratchDir dir;
+    const PlantedSet set = MakeSet(seed, 6, 6, 6, 120);
+    dir.Write("in.fa", set.input);
+    const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "-l", "25", "-L", "40",
+                                           "--tsv", "t.tsv", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<int, std::map<char, int>> families;
+    for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv")))
+      if (row.member) ++families[row.motif][set.family.at(row.sequence)];
+    ASSERT_EQ(families[1].size(), 1u) << "seed " << seed;
+    ASSERT_EQ(families[2].size(), 1u) << "seed " << seed;
+    const char first = families[1].begin()->first;
+    const char second = families[2].begin()->first;
+    EXPECT_NE(first, '-') << "seed " << seed;
+    EXPECT_NE(second, '-') << "seed " << seed;
+    EXPECT_NE(first, second) << "seed " << seed;
+    EXPECT_GE(families[1][first], 5) << "seed " << seed;
+    EXPECT_GE(families[2][second], 5) << "seed " << seed;
+  }
+}
+
+// The member test judges by the aligned fit unless told otherwise, and the
+// run says which fit judged its members.
+TEST(Members, RunSaysWhichFitJudgedTheMembers) {
+  ScratchDir dir;
+  dir.Write("in.fa", MakeSet(19, 5, 0, 3, 90).input);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string fit;
+    bool heading;
+  } cases[] = {
+      {{"--members"}, "alignment", true},
+      {{"--member-fit", "alignment"}, "alignment", true},
+      {{"--member-fit", "extension"}, "extension", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"-f", "in.fa", "-l", "25", "-L", "40",
+                                          "--cpu", "2", "--stockholm", "m.sto"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult run = RunProgram(dir, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("fit by aligned log-odds score") != std::string::npos, c.heading)
+        << c.fit;
+    EXPECT_NE(ReadFile(dir.Path() / "m.sto").find("#=GF CC member fit (--member-fit): " + c.fit),
+              std::string::npos)
+        << c.fit;
+  }
+}
+
 TEST(Members, SameOutputsForOneAndFourThreads) {
   ScratchDir dir;
   dir.Write("in.fa", MakeSet(5, 5, 5, 4, 100).input);

@@ -400,6 +400,48 @@ TEST(Library, FindingsWithoutMotifsWhenNoneIsRead) {
   EXPECT_FALSE(helixsieve::FindMotifs(PlantedSequences(42, 5, 120), automatic).Motifs().empty());
 }
 
+// A caller that reads only the first motifs of each search (Stockholm, the
+// page) keeps only those, and its texts are those of the run that keeps all;
+// --auto and --refine, which read every motif, keep all.
+TEST(Library, MotifsPerSearchKeepsTheFirstOfEachSearch) {
+  const std::vector<helixsieve::Sequence> sequences = PlantedSequences(43, 8, 160);
+  helixsieve::Settings settings;
+  settings.iterations = 2;
+  settings.stockholmTop = 2;
+  settings.workers = 2;
+  const helixsieve::Findings all = helixsieve::FindMotifs(sequences, settings);
+  settings.motifsPerSearch = 2;
+  const helixsieve::Findings first = helixsieve::FindMotifs(sequences, settings);
+  std::vector<std::string> expected;
+  std::map<int, int> ofSearch;
+  for (const helixsieve::Motif& motif : all.Motifs())
+    if (ofSearch[motif.search]++ < 2)
+      expected.push_back(std::to_string(motif.search) + "/" + std::to_string(motif.rank) + " " +
+                         motif.scoreText);
+  std::vector<std::string> kept;
+  for (const helixsieve::Motif& motif : first.Motifs())
+    kept.push_back(std::to_string(motif.search) + "/" + std::to_string(motif.rank) + " " +
+                   motif.scoreText);
+  ASSERT_GT(all.Motifs().size(), 4u);
+  EXPECT_EQ(expected.size(), 4u);
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(first.Stockholm(), all.Stockholm());
+  EXPECT_EQ(first.Page(), all.Page());
+
+  settings.iterations = 1;
+  settings.refine = true;
+  EXPECT_EQ(helixsieve::FindMotifs(sequences, settings).Motifs().size(), all.Motifs().size() / 2);
+  helixsieve::Settings automatic;
+  automatic.autoSearch = true;
+  automatic.controls = 3;
+  const std::size_t everyMotif =
+      helixsieve::FindMotifs(PlantedSequences(42, 5, 120), automatic).Motifs().size();
+  automatic.motifsPerSearch = 1;
+  EXPECT_GT(everyMotif, 1u);
+  EXPECT_EQ(helixsieve::FindMotifs(PlantedSequences(42, 5, 120), automatic).Motifs().size(),
+            everyMotif);
+}
+
 // A small search called a thousand times gives the same findings every
 // time; under AddressSanitizer its leak check at exit fails the test on
 // anything a run leaves behind.

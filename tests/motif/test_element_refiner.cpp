@@ -192,6 +192,91 @@ TEST(ElementRefiner, SharedPairsAreThoseMostRowsForm) {
   EXPECT_EQ(ElementRefiner::SharedPairs({"G-AAC", "AAAAA"}, "((.))"), "(...)");
 }
 
+// The own folds' majority: the pairs more than half of the rows fold on the
+// same two columns, gaps skipped, folds not of a row's letters counting for
+// nothing.
+TEST(ElementRefiner, OwnFoldMajorityIsThePairsMostRowsFoldOnTheSameColumns) {
+  const struct {
+    const char* name;
+    std::vector<std::string> aligned;
+    std::vector<std::string> folds;
+    const char* majority;
+  } cases[] = {
+      {"TwoOfThree", {"GAAAAC", "GAAAAC", "GAAAAC"}, {"(....)", "(....)", ".(..)."}, "(....)"},
+      {"GapsSkipped", {"GA-AAC", "GAA-AC", "GAAAAC"}, {"(...)", "(...)", "......"}, "(....)"},
+      {"HalfIsNotEnough", {"GAAAAC", "GAAAAC", "GAAAAC", "GAAAAC"},
+       {"(....)", "(....)", "......", "......"}, "......"},
+      {"FoldOfAnotherLength", {"GAAAAC", "GAAAAC", "GAAAAC"}, {"(....)", "(...)", "(..)"},
+       "......"},
+      {"TwoHelices", {"GGAACCAGGAACC", "GGAACCAGGAACC", "GGAACCAGGAACC"},
+       {"((..)).((..))", "((..)).((..))", "(((.......)))"}, "((..)).((..))"},
+      {"NoRows", {}, {}, ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(ElementRefiner::OwnFoldMajority(test.aligned, test.folds), test.majority);
+  }
+}
+
+// A family of hairpins on a 7-pair stem, each row's stem `mutations`
+// letters away from a common one (its 3' arm pairing with it), loops of 4
+// to 6 letters; the search aligned five regions in phase and four out by one
+// to three columns.
+Motif OutOfPhaseFamily(unsigned seed, int mutations) {
+  auto complement = [](std::string stem) {
+    std::reverse(stem.begin(), stem.end());
+    for (char& letter : stem) letter = "TGCA"[std::string("ACGT").find(letter)];
+    return stem;
+  };
+  std::mt19937 random(seed);
+  std::string common;
+  for (int letter = 0; letter < 7; ++letter) common += "ACGT"[random() % 4];
+  common.front() = 'G';
+  common.back() = 'C';
+  constexpr int kColumns = 24;
+  Motif motif;
+  for (int row = 0; row < 9; ++row) {
+    std::string stem = common;
+    for (int step = 0; step < mutations; ++step) stem[1 + random() % 5] = "ACGT"[random() % 4];
+    const std::string loop = std::string("TTCGAA").substr(0, 4 + random() % 3);
+    const std::string hairpin = stem + loop + complement(stem);
+    const std::string before = RandomFlank(random, 25 + static_cast<int>(random() % 10));
+    const std::string after = RandomFlank(random, 25 + static_cast<int>(random() % 10));
+    std::string aligned = std::string(row < 5 ? 0 : 1 + row % 3, '-') + hairpin;
+    aligned += std::string(kColumns - aligned.size(), '-');
+    MotifRow region = findings_test::RowOf("seq" + std::to_string(row + 1),
+                                           static_cast<int>(before.size()) + 1, aligned,
+                                           std::string(kColumns, '.'));
+    region.sequenceLetters = before + hairpin + after;
+    region.energy = kOriginalEnergy;
+    motif.rows.push_back(region);
+  }
+  motif.consensus = std::string(kColumns, '.');
+  return motif;
+}
+
+// Regions out of phase, so that the consensus of their stretches forms no
+// pair (at first, or after a round): the hairpin the rows fold on their own
+// still comes out whole, in nearly every row.
+TEST(ElementRefiner, OwnFoldsGuideWhereTheConsensusFormsNoPair) {
+  const struct {
+    unsigned seed;
+    int mutations;
+  } cases[] = {{7, 3}, {22, 2}, {11, 1}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE("seed " + std::to_string(test.seed));
+    const Motif motif = OutOfPhaseFamily(test.seed, test.mutations);
+    const Motif refined = ElementRefiner::Refine(motif, 40);
+    ExpectWellFormed(motif, refined);
+    EXPECT_GE(std::count(refined.consensus.begin(), refined.consensus.end(), '('), 7)
+        << refined.consensus;
+    int whole = 0;
+    for (const MotifRow& row : refined.rows)
+      whole += std::count(row.structure.begin(), row.structure.end(), '(') >= 6;
+    EXPECT_GE(whole, 8);
+  }
+}
+
 // Motifs refined by 1 and by 4 workers are the same, byte for byte.
 TEST(ElementRefinerThreads, SameRefinedMotifsForEveryWorkerCount) {
   RunFindings one, four;

@@ -2,6 +2,7 @@
 // sequence, regions' structures on the profile's columns, the consensus
 // structure by majority, and a motif built from a real profile.
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,57 @@ TEST_F(MotifTest, MotifOfAProfileCarriesRowsPositionsAndTheReportedFigures) {
   ASSERT_EQ(motif.frequencies.size(), 9u);
   EXPECT_EQ(motif.frequencies[8].size(), profile.GetLength());
   EXPECT_EQ(motif.frequencies[4][0], profile.GetFrequency(4, 0));
+}
+
+// The rows of every motif hold their sequence's letters without copying
+// them, and keep them when the sequence changes or is gone (a library run's
+// findings outlive its sequences).
+TEST_F(MotifTest, RowsShareTheirSequencesLettersAndKeepThemAfterTheSequenceIsGone) {
+  auto first = std::make_unique<Sequence>("first", "aaaaGGGGCGCAAAAGCGCCCCaaaa");
+  auto second = std::make_unique<Sequence>("second", "uuGGGGCGCUUUUGCGCCCCuu");
+  const std::string firstLetters = "AAAAGGGGCGCAAAAGCGCCCCAAAA";
+  const std::string secondLetters = "TTGGGGCGCTTTTGCGCCCCTT";
+  std::istringstream firstBlock("GGGGCGCAAAAGCGCCCC\n(((((((....)))))))\n");
+  std::istringstream secondBlock("GGGGCGCUUUUGCGCCCC\n(((((((....)))))))\n");
+  first->AddRegions(firstBlock, 1.0f, false);
+  second->AddRegions(secondBlock, 1.0f, false);
+  ASSERT_EQ(first->CountRegions(), 1);
+  ASSERT_EQ(second->CountRegions(), 1);
+  auto profile =
+      std::make_unique<Profile>(first->GetRegionAtIndex(0), second->GetRegionAtIndex(0));
+  std::vector<Profile*> profiles = {profile.get(), profile.get()};
+  const std::vector<Motif> motifs = MotifBuilder::BuildMotifs(profiles, 1);
+  ASSERT_EQ(motifs.size(), 2u);
+  for (const Motif& motif : motifs) {
+    ASSERT_EQ(motif.rows.size(), 2u);
+    EXPECT_EQ(motif.rows[0].sequenceLetters.data(), first->GetLetters().data());
+    EXPECT_EQ(motif.rows[1].sequenceLetters.data(), second->GetLetters().data());
+  }
+  // The motifs of one search hold the texts their rows have in common once.
+  for (std::size_t k = 0; k < 2; ++k) {
+    const MotifRow& one = motifs[0].rows[k];
+    const MotifRow& other = motifs[1].rows[k];
+    EXPECT_EQ(one.sequenceName.data(), other.sequenceName.data());
+    EXPECT_EQ(one.letters.data(), other.letters.data());
+    EXPECT_EQ(one.structure.data(), other.structure.data());
+    EXPECT_EQ(one.aligned.data(), other.aligned.data());
+    EXPECT_EQ(one.alignedStructure.data(), other.alignedStructure.data());
+  }
+  EXPECT_EQ(motifs[0].rows[0].structure.data(), motifs[0].rows[1].structure.data());
+
+  first->LowerCase();
+  EXPECT_EQ(first->GetLetters(), "aaaaggggcgcaaaagcgccccaaaa");
+  EXPECT_EQ(motifs[0].rows[0].sequenceLetters, firstLetters);
+  profile.reset();
+  first.reset();
+  second.reset();
+  for (const Motif& motif : motifs) {
+    EXPECT_EQ(motif.rows[0].sequenceLetters, firstLetters);
+    EXPECT_EQ(motif.rows[1].sequenceLetters, secondLetters);
+    EXPECT_EQ(motif.rows[1].sequenceLetters.substr(motif.rows[1].start - 1,
+                                                   motif.rows[1].letters.size()),
+              motif.rows[1].letters);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,43 @@ TEST(GumbelFitTest, FollowsShiftAndScale) {
   EXPECT_NEAR(fit.GetLambda(), base.GetLambda() / 3.0, 1e-9);
 }
 
+// One scale for many groups (the member test's sequences, 20 null fits
+// each): the shared lambda is recovered from small groups with locations
+// far apart, each group keeps its own mu; a single group fits as alone; an
+// empty group gets no law, and groups without spread leave every one
+// unfitted.
+TEST(GumbelFitTest, SharedScaleOverGroups) {
+  const struct {
+    double lambda;
+    std::vector<double> mus;
+    int count;
+  } cases[] = {{1.0, {0.0, 5.0, -2.0, 40.0}, 500}, {8.0, {2.0, 2.5, 3.0}, 800}};
+  for (const auto& c : cases) {
+    std::vector<std::vector<double>> groups;
+    for (std::size_t g = 0; g < c.mus.size(); ++g)
+      groups.push_back(GumbelSample(c.mus[g], c.lambda, c.count, 11 + g));
+    const std::vector<GumbelFit> fits = GumbelFit::FitSharedScale(groups);
+    ASSERT_EQ(fits.size(), groups.size());
+    const double root = std::sqrt(static_cast<double>(c.count));
+    for (std::size_t g = 0; g < fits.size(); ++g) {
+      ASSERT_TRUE(fits[g].IsFitted());
+      EXPECT_EQ(fits[g].GetLambda(), fits[0].GetLambda());
+      EXPECT_NEAR(fits[g].GetMu(), c.mus[g], 5 * 1.05 / (c.lambda * root)) << g;
+    }
+    EXPECT_NEAR(fits[0].GetLambda(), c.lambda,
+                5 * 0.78 * c.lambda / std::sqrt(static_cast<double>(c.count * fits.size())));
+  }
+  const std::vector<double> scores = {1.2, 1.5, 1.1, 2.0, 1.7, 1.3, 1.45, 1.9, 1.25, 1.6};
+  const GumbelFit alone = GumbelFit::FitScores(scores);
+  const std::vector<GumbelFit> one = GumbelFit::FitSharedScale({scores, {}});
+  ASSERT_TRUE(one[0].IsFitted());
+  EXPECT_NEAR(one[0].GetLambda(), alone.GetLambda(), 1e-9);
+  EXPECT_NEAR(one[0].GetMu(), alone.GetMu(), 1e-9);
+  EXPECT_FALSE(one[1].IsFitted());
+  for (const GumbelFit& fit : GumbelFit::FitSharedScale({{2.0, 2.0}, {5.0, 5.0, 5.0}}))
+    EXPECT_FALSE(fit.IsFitted());
+}
+
 TEST(GumbelFitTest, NeedsThreeDistinctScores) {
   EXPECT_FALSE(GumbelFit::FitScores({}).IsFitted());
   EXPECT_FALSE(GumbelFit::FitScores({2.0}).IsFitted());
