@@ -9,8 +9,13 @@
 // every window (20 to 40 letters) of a 1,000,000-letter text in a child of
 // its own, for its peak memory, and the export of a 200,000-letter sequence.
 //
+// With --repeat N every search row runs its --cpu 1 and --cpu P jobs N times,
+// back to back, and prints the medians and their speed-up with the load
+// average before each pair: on a machine shared with other work a single
+// pair says little.
+//
 // usage: bench_threads [--program HELIXSIEVE] [--baseline OLD_HELIXSIEVE]
-//                      [--workers P] [--only ROW]
+//                      [--workers P] [--only ROW] [--repeat N]
 //   HELIXSIEVE defaults to ../src/helixsieve beside this program's directory;
 //   ROW (1 to 6) runs one row only.
 #include <sys/resource.h>
@@ -18,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -44,23 +50,47 @@ struct Row {
   std::vector<std::string> options;
 };
 
-// One job at --cpu 1, at --cpu P and, when given, by the baseline program.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+double LoadAverage() {
+  double load[3] = {0, 0, 0};
+  return getloadavg(load, 3) < 0 ? -1.0 : load[0];
+}
+
+// One job at --cpu 1 and at --cpu P, `repeat` times back to back, and, when
+// given, by the baseline program.
 void RunRow(const std::filesystem::path& dir, const std::string& program,
             const std::string& baseline, int workers, const std::string& input,
-            const std::vector<std::string>& options, const std::string& output) {
+            const std::vector<std::string>& options, const std::string& output, int repeat) {
   std::vector<std::string> arguments = {program, "-f", input};
   arguments.insert(arguments.end(), options.begin(), options.end());
   std::vector<std::string> one = arguments, many = arguments;
   one.insert(one.end(), {"--cpu", "1"});
   many.insert(many.end(), {"--cpu", std::to_string(workers)});
-  const bench::Figures single = bench::RunJob(dir, one, output);
-  const bench::Figures parallel = bench::RunJob(dir, many, output);
-  bench::PrintFigures("--cpu 1", single);
   const std::string label = "--cpu " + std::to_string(workers);
-  bench::PrintFigures(label.c_str(), parallel);
+  std::vector<double> singles, parallels;
+  bench::Figures single, parallel;
+  bool same = true;
+  for (int round = 0; round < repeat; ++round) {
+    if (repeat > 1) std::printf("  round %d, load average %.2f\n", round + 1, LoadAverage());
+    single = bench::RunJob(dir, one, output);
+    parallel = bench::RunJob(dir, many, output);
+    bench::PrintFigures("--cpu 1", single);
+    bench::PrintFigures(label.c_str(), parallel);
+    std::fflush(stdout);
+    singles.push_back(single.wall);
+    parallels.push_back(parallel.wall);
+    same = same && single.checksum == parallel.checksum;
+  }
+  if (repeat > 1)
+    std::printf("  medians of %d: --cpu 1 %.2f s, --cpu %d %.2f s\n", repeat, Median(singles),
+                workers, Median(parallels));
   std::printf("  speed-up --cpu %d against --cpu 1: %.2f%s\n", workers,
-              single.wall / parallel.wall,
-              single.checksum == parallel.checksum ? "" : "  (RESULTS DIFFER)");
+              Median(singles) / Median(parallels), same ? "" : "  (RESULTS DIFFER)");
   if (baseline.empty()) return;
   std::vector<std::string> old = arguments;
   old[0] = baseline;
@@ -108,11 +138,13 @@ int main(int argc, char** argv) {
   std::string baseline;
   int workers = WorkerPool::CountUsableProcessors();
   int only = 0;
+  int repeat = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--program") == 0) program = argv[i + 1];
     else if (std::strcmp(argv[i], "--baseline") == 0) baseline = argv[i + 1];
     else if (std::strcmp(argv[i], "--workers") == 0) workers = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--only") == 0) only = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
   }
   program = std::filesystem::absolute(program).string();
   if (!baseline.empty()) baseline = std::filesystem::absolute(baseline).string();
@@ -138,7 +170,7 @@ int main(int argc, char** argv) {
         << planted::InputText(planted::Generate(row.seed, row.sequences, row.length, false));
     std::printf("%d. %s (seed %u)\n", number, row.name, row.seed);
     std::fflush(stdout);
-    RunRow(dir, program, baseline, workers, input, row.options, "");
+    RunRow(dir, program, baseline, workers, input, row.options, "", repeat);
     std::fflush(stdout);
   }
   if (only == 0 || only == 5) {
@@ -151,7 +183,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::ofstream(dir / "long200k.fa", std::ios::binary)
         << ">long\n" << RandomSequence(200000, 200000) << "\n";
-    RunRow(dir, program, baseline, workers, "long200k.fa", {"-o", "regions.txt"}, "regions.txt");
+    RunRow(dir, program, baseline, workers, "long200k.fa", {"-o", "regions.txt"}, "regions.txt",
+           repeat);
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

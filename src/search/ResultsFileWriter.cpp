@@ -53,7 +53,8 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
   // then goes to the screen as when the file cannot be opened. It goes
   // straight into the file: a report of ten thousand regions per profile
   // held in memory would outweigh the search.
-  if (pool != nullptr)
+  // One worker formats as it writes, holding no block.
+  if (pool != nullptr && pool->CountWorkers() > 1)
     WriteReport(profiles, seed, file, *pool);
   else
     WriteReport(profiles, seed, file);

@@ -47,7 +47,7 @@ class ResultsFileWriter {
   // written in order; `out` must be in the state a fresh stream has. The
   // profiles' reported fitness must be kept already
   // (Profile::KeepReportedFitness).
-  static constexpr std::size_t kRegionsPerBatch = std::size_t{1} << 18;
+  static constexpr std::size_t kRegionsPerBatch = std::size_t{1} << 15;
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out,
                    WorkerPool& pool, std::size_t regionsPerBatch = kRegionsPerBatch) const;
   // results_<process id>.hxs
