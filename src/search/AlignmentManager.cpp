@@ -24,6 +24,7 @@
 #include "InputFile.h"
 #include "LineReader.h"
 #include "Profile.h"
+#include "RankOrder.h"
 #include "Region.h"
 #include "ResultsFileWriter.h"
 #include "Sequence.h"
@@ -1481,31 +1482,25 @@ std::vector<Profile*> AlignmentManager::SelectBest(std::vector<Entry>& entries,
 template <typename Entry>
 std::vector<const Entry*> AlignmentManager::ChooseBest(std::vector<Entry>& entries,
                                                        unsigned keptCount) const {
-  // Not stable, no tie-break: candidates of equal score may come out in any
-  // order (the same one for the same candidates). Sorted as small keys: the
-  // sort makes the same comparisons and the same moves whatever it moves,
-  // so the order is that of sorting the entries themselves.
+  // Not stable, no tie-break: candidates of equal score come out in the
+  // order std::sort gives them (the same one for the same candidates),
+  // worked out only as far as the walk below reads it.
   // With skips, profiles of different sizes compete: ranked by their total
   // information, the score summed over the regions.
   const bool byTotal = _skipsAllowed;
-  struct Key {
-    std::uint32_t rank;  // RankOfScore: compared as ScoreRanksAbove compares
-    std::uint32_t entry;
-  };
-  std::vector<Key> keys(entries.size());
+  std::vector<RankOrder::Key> keys(entries.size());
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const Entry& entry = entries[k];
     const float score =
         byTotal ? entry.Score() * static_cast<float>(entry.Regions()) : entry.Score();
     keys[k] = {RankOfScore(score), static_cast<std::uint32_t>(k)};
   }
-  std::sort(keys.begin(), keys.end(),
-            [](const Key& first, const Key& second) { return first.rank > second.rank; });
+  RankOrder order(std::move(keys));
   std::vector<const Entry*> keptEntries;
   keptEntries.reserve(std::min<std::size_t>(keptCount, entries.size()));
   std::size_t next = 0;
-  for (; next < keys.size() && keptEntries.size() < keptCount; ++next) {
-    Entry& entry = entries[keys[next].entry];
+  for (; next < order.Size() && keptEntries.size() < keptCount; ++next) {
+    Entry& entry = entries[order.At(next).entry];
     Profile* parent = entry.Parent();
     if (parent != nullptr && parent->AddChild() > _maxChildren) {
       entry.Discard();
@@ -1513,7 +1508,11 @@ std::vector<const Entry*> AlignmentManager::ChooseBest(std::vector<Entry>& entri
       keptEntries.push_back(&entry);
     }
   }
-  for (; next < keys.size(); ++next) entries[keys[next].entry].Discard();
+  // The rest in any order: each is only discarded.
+  std::vector<bool> reached(entries.size(), false);
+  for (std::size_t k = 0; k < next; ++k) reached[order.At(k).entry] = true;
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (!reached[k]) entries[k].Discard();
   return keptEntries;
 }
 
