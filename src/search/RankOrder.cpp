@@ -70,7 +70,7 @@ void RankOrder::SettleNext() {
     if (depth == 0) {
       // Where partitions go too deep std::sort heap-sorts the range.
       std::partial_sort(first, last, last, Before);
-      _settled = range.last;
+      _settled = static_cast<std::size_t>(last - keys);
       return;
     }
     --depth;
