@@ -106,4 +106,24 @@ TEST(RankOrder, InputThatDrivesTheSortToHeapSortGivesItsOrder) {
   }
 }
 
+// Ranks rising to the middle and falling again, in steps of `step` keys:
+// the median of three then sits high, partitions split off little on the
+// right, and the sort reaches its heap-sort deep in a range that it has
+// already partitioned, while the right parts split off from it wait.
+TEST(RankOrder, OrganPipeRanksHeapSortedAfterPartitionsLeaveTheWaitingPartsForLater) {
+  for (std::size_t step : {1u, 2u, 4u}) {
+    for (std::size_t size = 100; size <= 400; size += 3) {
+      std::vector<Key> keys(size);
+      for (std::size_t k = 0; k < size; ++k)
+        keys[k] = {static_cast<std::uint32_t>((k < size / 2 ? k : size - k) / step),
+                   static_cast<std::uint32_t>(k)};
+      const std::vector<Key> sorted = SortedAsTheSelectionSorted(keys);
+      RankOrder order(keys);
+      ASSERT_EQ(EntriesOf(order, size), EntriesOf(sorted, size))
+          << "size " << size << ", step " << step;
+    }
+  }
+}
+
 }  // namespace
+
