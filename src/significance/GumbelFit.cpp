@@ -33,6 +33,31 @@ struct ScoreEquation {
   }
 };
 
+// The root of a score equation that falls strictly with lambda, from a first
+// guess: bracketed by doubling, then Newton steps inside the bracket and
+// bisection when a step leaves it. `evaluate(lambda, &value, &slope)`.
+template <typename Evaluate>
+double RootOfFallingEquation(const Evaluate& evaluate, double lambda) {
+  double low = 0.0, high = lambda, value, slope;
+  evaluate(high, &value, &slope);
+  while (value > 0.0) {
+    low = high;
+    high *= 2.0;
+    evaluate(high, &value, &slope);
+  }
+  evaluate(lambda, &value, &slope);
+  for (int step = 0; step < 200 && high - low > 1e-14 * high; ++step) {
+    if (value == 0.0) break;
+    (value > 0.0 ? low : high) = lambda;
+    double next = lambda - value / slope;
+    if (!(next > low && next < high)) next = 0.5 * (low + high);
+    if (std::fabs(next - lambda) <= 1e-15 * lambda) break;
+    lambda = next;
+    evaluate(lambda, &value, &slope);
+  }
+  return lambda;
+}
+
 }  // namespace
 
 GumbelFit::GumbelFit(double mu, double lambda) : _fitted(true), _mu(mu), _lambda(lambda) {}
@@ -60,23 +85,9 @@ GumbelFit GumbelFit::FitScores(const std::vector<double>& scores) {
   // pi^2 / (6 lambda^2).
   const double pi = std::acos(-1.0);
   double lambda = pi / std::sqrt(6.0 * squares / n);
-  double low = 0.0, high = lambda, value, slope;
-  equation.Evaluate(high, &value, &slope);
-  while (value > 0.0) {
-    low = high;
-    high *= 2.0;
-    equation.Evaluate(high, &value, &slope);
-  }
-  equation.Evaluate(lambda, &value, &slope);
-  for (int step = 0; step < 200 && high - low > 1e-14 * high; ++step) {
-    if (value == 0.0) break;
-    (value > 0.0 ? low : high) = lambda;
-    double next = lambda - value / slope;
-    if (!(next > low && next < high)) next = 0.5 * (low + high);
-    if (std::fabs(next - lambda) <= 1e-15 * lambda) break;
-    lambda = next;
-    equation.Evaluate(lambda, &value, &slope);
-  }
+  lambda = RootOfFallingEquation(
+      [&equation](double at, double* value, double* slope) { equation.Evaluate(at, value, slope); },
+      lambda);
 
   // mu = -ln(mean of e^(-lambda x)) / lambda, with the shifts put back.
   double weightSum = 0.0;
@@ -134,23 +145,7 @@ std::vector<GumbelFit> GumbelFit::FitSharedScale(const std::vector<std::vector<d
   };
   const double pi = std::acos(-1.0);
   double lambda = pi / std::sqrt(6.0 * squares / total);
-  double low = 0.0, high = lambda, value, slope;
-  evaluate(high, &value, &slope);
-  while (value > 0.0) {
-    low = high;
-    high *= 2.0;
-    evaluate(high, &value, &slope);
-  }
-  evaluate(lambda, &value, &slope);
-  for (int step = 0; step < 200 && high - low > 1e-14 * high; ++step) {
-    if (value == 0.0) break;
-    (value > 0.0 ? low : high) = lambda;
-    double next = lambda - value / slope;
-    if (!(next > low && next < high)) next = 0.5 * (low + high);
-    if (std::fabs(next - lambda) <= 1e-15 * lambda) break;
-    lambda = next;
-    evaluate(lambda, &value, &slope);
-  }
+  lambda = RootOfFallingEquation(evaluate, lambda);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (centred[g].empty()) continue;
     double weightSum = 0.0;
