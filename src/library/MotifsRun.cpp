@@ -82,9 +82,7 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
 
 }  // namespace
 
-double MotifsRun::Judged(const Step& step, std::size_t k) {
-  return k == 0 ? step.score : step.membersScore;
-}
+double MotifsRun::Judged(const Step& step) { return step.score; }
 
 MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
     : _manager(manager), _findings(findings), _settings(std::move(settings)) {}
@@ -108,7 +106,9 @@ std::string MotifsRun::DescribeControls() const {
 
 std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
                                               const std::vector<std::string>* letters,
-                                              const NullForms& forms, int motifs) const {
+                                              const NullForms& forms, int motifs,
+                                              const std::vector<AlignmentManager::Mask>* masks)
+    const {
   // A control set's chain runs in a quiet run of its own, in the calling
   // thread: several may run at once.
   std::unique_ptr<AlignmentManager> control;
@@ -122,6 +122,7 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
   std::vector<Step> steps;
   AlignmentManager::Mask mask(forms.CountSequences());
   for (int k = 1; k <= motifs; ++k) {
+    if (masks != nullptr) mask = (*masks)[static_cast<std::size_t>(k) - 1];
     run.SetMask(mask);
     bool tested = false;
     Step step;
@@ -129,6 +130,9 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     run.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
                                 const std::vector<Sequence*>& sequences) {
       if (profiles.empty()) return;
+      // A control set masked as the input needs its best score only.
+      tested = masks != nullptr;
+      if (tested) return;
       std::vector<MemberTest::Subject> subjects;
       for (std::size_t i = 0; i < sequences.size(); ++i)
         subjects.push_back({sequences[i], forms.GetForms(i)});
@@ -170,6 +174,7 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     run.SetMask({});
     if (!best || !tested) break;
     step.score = *best;
+    if (letters == nullptr) step.mask = mask;
     steps.push_back(std::move(step));
     // The input stops at a motif of too few members; a control set goes on
     // to as many motifs as the input has, so that each has its null.
@@ -205,9 +210,9 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
   }
   if (steps.empty()) out << "(no profile)\n";
   if (figures != nullptr && steps.size() > 1)
-    out << "The first motif is judged by best_score, the search's best; the others by "
-           "members_score, their members' motif's score times its members, against the same "
-           "motif of every control set.\n";
+    out << "Every motif is judged by best_score, its search's best, against the same search of "
+           "every control set, with the windows that the input's motifs before it took masked "
+           "in it too.\n";
   return out.str();
 }
 
@@ -240,6 +245,8 @@ std::string MotifsRun::Run() const {
     if (!_settings.autoMode) continue;
     const std::vector<Step>& input = chains.back();
     std::vector<std::vector<std::optional<double>>> control(input.size());
+    std::vector<AlignmentManager::Mask> masks;
+    for (const Step& step : input) masks.push_back(step.mask);
     if (!input.empty()) {
       messages << "Control searches (" << _settings.controls << " sets, up to " << input.size()
                 << " motif" << (input.size() == 1 ? "" : "s") << " each): " << std::flush;
@@ -254,21 +261,22 @@ std::string MotifsRun::Run() const {
             _settings.background != nullptr
                 ? _settings.background->MakeControlSet(letters, seed, set)
                 : AutoSearch::MakeControlSet(letters, seed, set);
-        chainOfSet[c] = Chain(range, &controlSet, forms, static_cast<int>(input.size()));
+        chainOfSet[c] =
+            Chain(range, &controlSet, forms, static_cast<int>(input.size()), &masks);
         const std::lock_guard<std::mutex> lock(telling);
         messages << ((done + 1) % 10 == 0 ? '|' : '.') << std::flush;
         ++done;
       });
       for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
-          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k], k))
+          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k]))
                                                 : std::nullopt);
       messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
-          Significance::AssessRange(range, Judged(input[k], k), control[k], rangeCount));
-      std::vector<std::optional<double>> sets{Judged(input[k], k)};
+          Significance::AssessRange(range, Judged(input[k]), control[k], rangeCount));
+      std::vector<std::optional<double>> sets{Judged(input[k])};
       sets.insert(sets.end(), control[k].begin(), control[k].end());
       setScores[r].push_back(sets);
     }

@@ -531,6 +531,80 @@ TEST(MembersSignificance, CalibrationOverSeededShuffledInputs) {
   EXPECT_GE(sum / runs, 0.42);
 }
 
+// The lines of the motif table that ends standard output with --auto: per
+// motif its members, scores, z, empirical, fitted and adjusted p-values
+// and whether it is reported.
+std::vector<std::vector<std::string>> MotifLines(const std::string& out) {
+  std::vector<std::vector<std::string>> lines;
+  const std::size_t header = out.find("motif\tmembers\tbest_score");
+  if (header == std::string::npos) return lines;
+  std::istringstream in(out.substr(out.find('\n', header) + 1));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (fields.size() != 9u || fields[0] != std::to_string(lines.size() + 1)) break;
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+// A second family is judged against control sets masked where the input
+// was, by a figure every control set has: its p-value lies far below what
+// the controls' ranks alone can show (1/20 with 19 controls), and both
+// families are reported.
+TEST(MembersSignificance, SecondFamilyLiesFarBeyondTheControls) {
+  for (unsigned seed : {11u, 17u, 23u}) {
+    ScratchDir dir;
+    dir.Write("in.fa", MakeSet(seed, 6, 6, 6, 120).input);
+    const RunResult run =
+        RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "--auto", "-l", "25", "-L", "40",
+                         "--controls", "19", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::vector<std::string>> lines = MotifLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    for (const std::vector<std::string>& line : lines) {
+      EXPECT_EQ(line[8], "yes") << "seed " << seed << " motif " << line[0];
+      EXPECT_LT(std::stod(line[7]), 1e-3) << "seed " << seed << " motif " << line[0];
+    }
+    EXPECT_NE(run.out.find("Motif 2: carried by "), std::string::npos) << run.out;
+  }
+}
+
+// Calibration of a further motif: each input holds one planted family and
+// random sequences; where the first motif's members are the planted
+// sequences, their windows covering the element, what is left after
+// masking them carries nothing, and the second motif's adjusted p-value
+// must be as uniform as the first one's on shuffled sets: at most 10% of
+// those inputs significant and a mean p-value of at least 0.42 (the bounds
+// of the first motif's calibration run).
+TEST(MembersSignificance, FurtherMotifCalibrationAfterARealFirst) {
+  ScratchDir dir;
+  int significant = 0, runs = 0;
+  double sum = 0.0;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    const PlantedSet set = MakeSet(900 + seed, 6, 0, 6, 60);
+    dir.Write("in.fa", set.input);
+    const RunResult run = RunProgram(
+        dir, {"-f", "in.fa", "--motifs", "2", "--auto", "-l", "30", "-L", "40", "--controls",
+              "19", "--seed", std::to_string(seed), "--tsv", "t.tsv", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::vector<std::string>> lines = MotifLines(run.out);
+    if (lines.size() < 2u || lines[0][8] != "yes") continue;
+    int planted = 0, others = 0;
+    for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv")))
+      if (row.motif == 1 && row.member) (set.family.at(row.sequence) == 'A' ? planted : others)++;
+    if (planted != 6 || others != 0) continue;
+    ++runs;
+    const double adjusted = std::stod(lines[1][7]);
+    sum += adjusted;
+    if (lines[1][8] == "yes") ++significant;
+  }
+  ASSERT_GE(runs, 20);
+  EXPECT_LE(significant, runs / 10);
+  EXPECT_GE(sum / runs, 0.42);
+}
+
 // With --members the page says how many sequences carry the motif, lists
 // the members and greys every other sequence's best window; members hold
 // planted sequences only.
