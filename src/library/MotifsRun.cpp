@@ -3,6 +3,7 @@
 // summary.
 #include "MotifsRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -82,7 +83,9 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
 
 }  // namespace
 
-double MotifsRun::Judged(const Step& step) { return step.score; }
+double MotifsRun::Judged(const Step& step, std::size_t k) {
+  return k == 0 ? step.score : step.membersScore;
+}
 
 MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
     : _manager(manager), _findings(findings), _settings(std::move(settings)) {}
@@ -107,8 +110,8 @@ std::string MotifsRun::DescribeControls() const {
 std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
                                               const std::vector<std::string>* letters,
                                               const NullForms& forms, int motifs,
-                                              const std::vector<AlignmentManager::Mask>* masks)
-    const {
+                                              const std::vector<AlignmentManager::Mask>* masks,
+                                              const std::vector<unsigned>* members) const {
   // A control set's chain runs in a quiet run of its own, in the calling
   // thread: several may run at once.
   std::unique_ptr<AlignmentManager> control;
@@ -130,8 +133,8 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     run.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
                                 const std::vector<Sequence*>& sequences) {
       if (profiles.empty()) return;
-      // A control set masked as the input needs its best score only.
-      tested = masks != nullptr;
+      // A control set's first motif is judged by its best score alone.
+      tested = letters != nullptr && k == 1;
       if (tested) return;
       std::vector<MemberTest::Subject> subjects;
       for (std::size_t i = 0; i < sequences.size(); ++i)
@@ -142,6 +145,29 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       if (result.profile)
         step.membersScore = result.profile->GetScore(false) * static_cast<double>(step.members);
       step.tested = static_cast<unsigned>(result.rows.size());
+      if (letters != nullptr) {
+        // A control set's figure: the profile of as many of its windows as
+        // the input's motif has members, its best-fitting ones (its members
+        // first), built as the members' is, so that every set has one.
+        const std::size_t count = (*members)[static_cast<std::size_t>(k) - 1];
+        std::vector<const MemberTest::Row*> order;
+        for (const MemberTest::Row& row : result.rows) order.push_back(&row);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const MemberTest::Row* a, const MemberTest::Row* b) {
+                           if (a->member != b->member) return a->member;
+                           return a->p < b->p;
+                         });
+        if (order.size() > count) order.resize(count);
+        std::vector<const Region*> best;
+        for (const MemberTest::Row& row : result.rows)
+          if (std::find(order.begin(), order.end(), &row) != order.end())
+            best.push_back(row.window);
+        step.membersScore = 0.0;
+        if (best.size() >= 2)
+          step.membersScore = MemberTest::BuildProfile(best)->GetScore(false) *
+                              static_cast<double>(best.size());
+        return;
+      }
       for (const MemberTest::Row& row : result.rows)
         if (row.member)
           taken.push_back({row.subject,
@@ -210,9 +236,10 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
   }
   if (steps.empty()) out << "(no profile)\n";
   if (figures != nullptr && steps.size() > 1)
-    out << "Every motif is judged by best_score, its search's best, against the same search of "
-           "every control set, with the windows that the input's motifs before it took masked "
-           "in it too.\n";
+    out << "The first motif is judged by best_score, the search's best; the others by "
+           "members_score, their members' motif's score times its members, against the same "
+           "figure of every control set, searched with the input's windows of the motifs before "
+           "masked and scored on as many of its best-fitting windows.\n";
   return out.str();
 }
 
@@ -246,7 +273,11 @@ std::string MotifsRun::Run() const {
     const std::vector<Step>& input = chains.back();
     std::vector<std::vector<std::optional<double>>> control(input.size());
     std::vector<AlignmentManager::Mask> masks;
-    for (const Step& step : input) masks.push_back(step.mask);
+    std::vector<unsigned> members;
+    for (const Step& step : input) {
+      masks.push_back(step.mask);
+      members.push_back(step.members);
+    }
     if (!input.empty()) {
       messages << "Control searches (" << _settings.controls << " sets, up to " << input.size()
                 << " motif" << (input.size() == 1 ? "" : "s") << " each): " << std::flush;
@@ -262,21 +293,21 @@ std::string MotifsRun::Run() const {
                 ? _settings.background->MakeControlSet(letters, seed, set)
                 : AutoSearch::MakeControlSet(letters, seed, set);
         chainOfSet[c] =
-            Chain(range, &controlSet, forms, static_cast<int>(input.size()), &masks);
+            Chain(range, &controlSet, forms, static_cast<int>(input.size()), &masks, &members);
         const std::lock_guard<std::mutex> lock(telling);
         messages << ((done + 1) % 10 == 0 ? '|' : '.') << std::flush;
         ++done;
       });
       for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
-          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k]))
+          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k], k))
                                                 : std::nullopt);
       messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
-          Significance::AssessRange(range, Judged(input[k]), control[k], rangeCount));
-      std::vector<std::optional<double>> sets{Judged(input[k])};
+          Significance::AssessRange(range, Judged(input[k], k), control[k], rangeCount));
+      std::vector<std::optional<double>> sets{Judged(input[k], k)};
       sets.insert(sets.end(), control[k].begin(), control[k].end());
       setScores[r].push_back(sets);
     }

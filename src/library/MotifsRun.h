@@ -50,8 +50,11 @@ class MotifsRun {
   struct Step {
     double score = 0.0;
     // The members' own motif: its score times the members (0 with fewer
-    // than two); shown, not judged: a control set has members after its
-    // first motif too rarely for a law of its figures.
+    // than two). What a motif after the first is judged by: the search's
+    // best profile, which may have taken in sequences that are not
+    // members, says little about a motif of a few. On a control set: the
+    // same figure of as many windows as the input's motif has members,
+    // its best-fitting ones, since a control set rarely has members.
     double membersScore = 0.0;
     unsigned members = 0;
     // The windows masked for this motif's search (on the input only).
@@ -59,22 +62,24 @@ class MotifsRun {
     unsigned tested = 0;
     Motif motif;  // on the input only
   };
-  // The figure every motif is judged by against the control sets: its
-  // search's best score, the control set's search masked where the
-  // input's was (the control sequences are the input's, shuffled, of the
-  // same lengths), so that every set's k-th search runs on the same
-  // stretches and none is chosen by a member test of its own.
-  static double Judged(const Step& step);
+  // The figure the k-th motif (from 0) is judged by against the control
+  // sets: the search's best score for the first, membersScore after it.
+  // A control set's search is masked where the input's was (its
+  // sequences are the input's, shuffled, of the same lengths), so that
+  // every set's k-th search runs on the same stretches.
+  static double Judged(const Step& step, std::size_t k);
   // Up to `motifs` motifs of one range, on the input (letters null) or on a
   // control set; stops early when a search finds no profile or a motif has
   // fewer than 3 members (the input only: a control set goes on). The
   // input masks its members' windows after each motif; a control set
-  // (masks given) searches its k-th motif with (*masks)[k - 1] and is not
-  // member-tested.
+  // (masks and members given) searches its k-th motif with
+  // (*masks)[k - 1], and after the first scores it on (*members)[k - 1]
+  // windows.
   std::vector<Step> Chain(const LengthRange& range, const std::vector<std::string>* letters,
                           const NullForms& forms, int motifs,
                           const std::vector<std::vector<std::vector<std::pair<int, int>>>>* masks =
-                              nullptr) const;
+                              nullptr,
+                          const std::vector<unsigned>* members = nullptr) const;
   std::string FormatMotifs(const LengthRange& range, const std::vector<Step>& steps,
                            const std::vector<RangeSignificance>* figures) const;
   std::string DescribeControls() const;
