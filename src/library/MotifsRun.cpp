@@ -83,9 +83,7 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
 
 }  // namespace
 
-double MotifsRun::Judged(const Step& step, std::size_t k) {
-  return k == 0 ? step.score : step.membersScore;
-}
+double MotifsRun::Judged(const Step& step) { return step.membersScore; }
 
 MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
     : _manager(manager), _findings(findings), _settings(std::move(settings)) {}
@@ -133,9 +131,6 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     run.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
                                 const std::vector<Sequence*>& sequences) {
       if (profiles.empty()) return;
-      // A control set's first motif is judged by its best score alone.
-      tested = letters != nullptr && k == 1;
-      if (tested) return;
       std::vector<MemberTest::Subject> subjects;
       for (std::size_t i = 0; i < sequences.size(); ++i)
         subjects.push_back({sequences[i], forms.GetForms(i)});
@@ -236,10 +231,10 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
   }
   if (steps.empty()) out << "(no profile)\n";
   if (figures != nullptr && steps.size() > 1)
-    out << "The first motif is judged by best_score, the search's best; the others by "
-           "members_score, their members' motif's score times its members, against the same "
-           "figure of every control set, searched with the input's windows of the motifs before "
-           "masked and scored on as many of its best-fitting windows.\n";
+    out << "Every motif is judged by members_score, its members' motif's score times its "
+           "members, against the same figure of every control set, searched with the input's "
+           "windows of the motifs before masked and scored on as many of its best-fitting "
+           "windows.\n";
   return out.str();
 }
 
@@ -300,14 +295,14 @@ std::string MotifsRun::Run() const {
       });
       for (const std::vector<Step>& steps : chainOfSet)
         for (std::size_t k = 0; k < input.size(); ++k)
-          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k], k))
+          control[k].push_back(k < steps.size() ? std::optional<double>(Judged(steps[k]))
                                                 : std::nullopt);
       messages << " done\n";
     }
     for (std::size_t k = 0; k < input.size(); ++k) {
       figures.back().push_back(
-          Significance::AssessRange(range, Judged(input[k], k), control[k], rangeCount));
-      std::vector<std::optional<double>> sets{Judged(input[k], k)};
+          Significance::AssessRange(range, Judged(input[k]), control[k], rangeCount));
+      std::vector<std::optional<double>> sets{Judged(input[k])};
       sets.insert(sets.end(), control[k].begin(), control[k].end());
       setScores[r].push_back(sets);
     }
@@ -352,6 +347,18 @@ std::string MotifsRun::Run() const {
     }
     first[chosen] = figures[chosen][0];
     summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
+    // The figure judged is the first motif's members_score, not the
+    // search's best score.
+    const std::string lead = "its best score against the best scores of";
+    const std::size_t leadAt = summary.find(lead);
+    if (leadAt != std::string::npos)
+      summary.replace(leadAt, lead.size(),
+                      "its first motif's members_score (its members' motif's score times its "
+                      "members; column best_score) against the same figure of");
+    const std::string tail = "give a best score at least this high";
+    const std::size_t tailAt = summary.find(tail);
+    if (tailAt != std::string::npos)
+      summary.replace(tailAt, tail.size(), "give a figure at least this high");
     if (_settings.background != nullptr) {
       const std::string shuffled = "(every sequence shuffled, its dinucleotide counts kept; seed ";
       const std::size_t at = summary.find(shuffled);

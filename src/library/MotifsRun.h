@@ -50,7 +50,7 @@ class MotifsRun {
   struct Step {
     double score = 0.0;
     // The members' own motif: its score times the members (0 with fewer
-    // than two). What a motif after the first is judged by: the search's
+    // than two). What every motif is judged by: the search's
     // best profile, which may have taken in sequences that are not
     // members, says little about a motif of a few. On a control set: the
     // same figure of as many windows as the input's motif has members,
@@ -62,19 +62,18 @@ class MotifsRun {
     unsigned tested = 0;
     Motif motif;  // on the input only
   };
-  // The figure the k-th motif (from 0) is judged by against the control
-  // sets: the search's best score for the first, membersScore after it.
-  // A control set's search is masked where the input's was (its
+  // The figure every motif is judged by against the control sets:
+  // membersScore (a motif of a few sequences barely moves the search's
+  // best score). A control set's search is masked where the input's was (its
   // sequences are the input's, shuffled, of the same lengths), so that
   // every set's k-th search runs on the same stretches.
-  static double Judged(const Step& step, std::size_t k);
+  static double Judged(const Step& step);
   // Up to `motifs` motifs of one range, on the input (letters null) or on a
   // control set; stops early when a search finds no profile or a motif has
   // fewer than 3 members (the input only: a control set goes on). The
   // input masks its members' windows after each motif; a control set
   // (masks and members given) searches its k-th motif with
-  // (*masks)[k - 1], and after the first scores it on (*members)[k - 1]
-  // windows.
+  // (*masks)[k - 1] and scores it on (*members)[k - 1] windows.
   std::vector<Step> Chain(const LengthRange& range, const std::vector<std::string>* letters,
                           const NullForms& forms, int motifs,
                           const std::vector<std::vector<std::vector<std::pair<int, int>>>>* masks =
