@@ -571,6 +571,54 @@ TEST(MembersSignificance, SecondFamilyLiesFarBeyondTheControls) {
   }
 }
 
+// A stem-loop whose 11 pairs vary from copy to copy (G-C, C-G, A-U, U-A),
+// its loop and ends kept: a family held by its structure more than by its
+// letters.
+std::string CovaryingElement(std::mt19937& rng) {
+  const char* const pairs[] = {"GC", "CG", "AU", "UA", "GC", "CG"};
+  std::string left, right;
+  for (int k = 0; k < 11; ++k) {
+    const char* pair = pairs[rng() % 6];
+    left += pair[0];
+    right.insert(right.begin(), pair[1]);
+  }
+  return "CUG" + left + "GUGAAAGC" + right + "CAG";
+}
+
+// A family carried by a quarter of the sequences, its copies alike in
+// structure only, barely moves the search's best score: judged by its
+// members' motif against the same figure of every control set it lies far
+// beyond them, and its members are the planted sequences.
+TEST(MembersSignificance, FamilyOfAQuarterLiesFarBeyondTheControls) {
+  // Seeds where the search's best score alone gives 0.037 and 0.040.
+  for (unsigned seed : {2u, 7u}) {
+    std::mt19937 rng(seed);
+    std::string input;
+    for (int k = 0; k < 20; ++k) {
+      const std::string element = k < 5 ? CovaryingElement(rng) : "";
+      const int flank = 120 - static_cast<int>(element.size());
+      const int start = element.empty() ? 0 : 5 + static_cast<int>(rng() % (flank - 10));
+      input += ">" + std::string(k < 5 ? "a" : "n") + std::to_string(k) + "\n" +
+               RandomLetters(rng, start) + element + RandomLetters(rng, flank - start) + "\n";
+    }
+    ScratchDir dir;
+    dir.Write("in.fa", input);
+    const RunResult run =
+        RunProgram(dir, {"-f", "in.fa", "--members", "--auto", "-l", "25", "-L", "40",
+                         "--controls", "19", "--tsv", "t.tsv", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::vector<std::string>> lines = MotifLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0][8], "yes") << "seed " << seed;
+    EXPECT_LT(std::stod(lines[0][7]), 0.01) << "seed " << seed;
+    int planted = 0, others = 0;
+    for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv")))
+      if (row.member) (row.sequence[0] == 'a' ? planted : others)++;
+    EXPECT_GE(planted, 4) << "seed " << seed;
+    EXPECT_EQ(others, 0) << "seed " << seed;
+  }
+}
+
 // Calibration of a further motif: each input holds one planted family and
 // random sequences; where the first motif's members are the planted
 // sequences, their windows covering the element, what is left after
