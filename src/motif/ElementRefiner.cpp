@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include "ConsensusModel.h"
+#include "ModelAligner.h"
 #include "MotifBuilder.h"
 #include "MotifRefiner.h"
 #include "Sequence.h"
@@ -184,6 +186,140 @@ std::string GuideStructure(const std::string& folded, const std::string& majorit
   return guide;
 }
 
+// An alignment of the stretches (every letter of each, in order) and the
+// consensus structure over its columns.
+struct Aligned {
+  std::vector<std::string> rows;
+  std::string structure;
+};
+
+// The columns of `rows` from `first` to `last`, inclusive.
+std::vector<std::string> ColumnsOf(const std::vector<std::string>& rows, std::size_t first,
+                                   std::size_t last) {
+  std::vector<std::string> part;
+  for (const std::string& row : rows) part.push_back(row.substr(first, last - first + 1));
+  return part;
+}
+
+// The letters of `row` before column `column`.
+int LettersBefore(const std::string& row, std::size_t column) {
+  return static_cast<int>(std::count_if(row.begin(), row.begin() + column,
+                                        [](char letter) { return letter != kGap; }));
+}
+
+// How well the element of `aligned` (its shared pairs' span) folds: the
+// alignment fold's energy of those columns alone, covariation included,
+// so that alignments of different widths and flanks compare; none when it
+// holds no shared pair.
+bool ElementEnergy(const Aligned& aligned, float* energy) {
+  const std::string shared = ElementRefiner::SharedPairs(aligned.rows, aligned.structure);
+  const std::size_t first = shared.find('(');
+  if (first == std::string::npos) return false;
+  helixfold::AliFoldResult fold{};
+  if (!helixfold::TryAliFold(ColumnsOf(aligned.rows, first, shared.rfind(')')), &fold)) return false;
+  *energy = fold.energy;
+  return true;
+}
+
+// Every stretch aligned again to the consensus model of the element of
+// `start` (its shared pairs' columns and those pairs), the rows joined
+// column by column (a row's inserts in columns of their own) and refolded,
+// for a few rounds or until the element stays as it is. The stretches'
+// letters beyond the element are kept beside it, flush against it, so that
+// the fold can grow a helix outward. Fails (returns false) when no element
+// is left.
+bool ModelRealigned(const Aligned& start, const std::vector<std::string>& letters,
+                    Aligned* result) {
+  Aligned current = start;
+  std::vector<std::string> lastElement;
+  bool changed = false;
+  for (int round = 0; round < ElementRefiner::kModelRounds; ++round) {
+    const std::string shared = ElementRefiner::SharedPairs(current.rows, current.structure);
+    const std::size_t first = shared.find('(');
+    if (first == std::string::npos) return false;
+    const std::size_t last = shared.rfind(')');
+    const std::vector<std::string> element = ColumnsOf(current.rows, first, last);
+    if (element == lastElement) break;
+    lastElement = element;
+    const ConsensusModel model =
+        ConsensusModel::Build(element, shared.substr(first, last - first + 1));
+    const int length = model.Length();
+    if (length == 0) return false;
+    // Per row: its letters at the model's columns, its inserts per gap, and
+    // the letters before and after the element.
+    const std::size_t rows = letters.size();
+    std::vector<std::vector<char>> matched(rows, std::vector<char>(length, kGap));
+    std::vector<std::vector<std::string>> inserts(rows, std::vector<std::string>(length + 1));
+    std::vector<std::string> before(rows), after(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+      const std::string& text = letters[r];
+      const int textLength = static_cast<int>(text.size());
+      const int lead = LettersBefore(current.rows[r], first);
+      const int held = LettersBefore(current.rows[r], last + 1) - lead;
+      const int reach = length / 2 + ElementRefiner::kModelReach;
+      const int from = std::max(0, lead - reach);
+      const int to = std::min(textLength, lead + held + reach);
+      const ModelAlignment aligned = ModelAligner::Align(model, text.substr(from, to - from));
+      const int begin = from + aligned.start, end = from + aligned.end;
+      before[r] = text.substr(0, begin);
+      after[r] = text.substr(end);
+      int gap = 0, letter = begin;
+      for (int k = 0; k < length; ++k) {
+        if (aligned.position[k] < 0) continue;
+        const int at = from + aligned.position[k];
+        for (; letter < at; ++letter) inserts[r][gap] += text[letter];
+        // The letters after this column are inserted behind it.
+        gap = k + 1;
+        matched[r][k] = text[letter++];
+      }
+      for (; letter < end; ++letter) inserts[r][gap] += text[letter];
+    }
+    std::size_t widthBefore = 0, widthAfter = 0;
+    std::vector<std::size_t> gapWidth(length + 1, 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+      widthBefore = std::max(widthBefore, before[r].size());
+      widthAfter = std::max(widthAfter, after[r].size());
+      for (int gap = 0; gap <= length; ++gap) gapWidth[gap] = std::max(gapWidth[gap], inserts[r][gap].size());
+    }
+    Aligned next;
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::string row = std::string(widthBefore - before[r].size(), kGap) + before[r];
+      for (int gap = 0; gap <= length; ++gap) {
+        row += inserts[r][gap] + std::string(gapWidth[gap] - inserts[r][gap].size(), kGap);
+        if (gap < length) row += matched[r][gap];
+      }
+      row += after[r] + std::string(widthAfter - after[r].size(), kGap);
+      next.rows.push_back(std::move(row));
+    }
+    // Only the element and the letters flush beside it are folded; columns
+    // no row fills (a model column all rows skip) go.
+    const std::size_t width = next.rows.front().size();
+    const std::size_t elementEnd = width - widthAfter;
+    const std::size_t margin = ElementRefiner::kModelMargin;
+    const std::size_t foldStart = widthBefore > margin ? widthBefore - margin : 0;
+    const std::size_t foldEnd = std::min(width, elementEnd + margin);
+    std::size_t keptStart = 0, keptEnd = 0;
+    for (std::size_t column = 0; column < width; ++column) {
+      bool filled = false;
+      for (const std::string& row : next.rows) filled = filled || row[column] != kGap;
+      if (!filled) continue;
+      keptStart += column < foldStart;
+      keptEnd += column < foldEnd;
+    }
+    next.rows = WithoutEmptyColumns(next.rows);
+    if (keptEnd <= keptStart) return false;
+    helixfold::AliFoldResult fold{};
+    if (!helixfold::TryAliFold(ColumnsOf(next.rows, keptStart, keptEnd - 1), &fold)) return false;
+    next.structure = std::string(next.rows.front().size(), '.');
+    next.structure.replace(keptStart, fold.structure.size(), fold.structure);
+    current = std::move(next);
+    changed = true;
+  }
+  if (!changed) return false;
+  *result = std::move(current);
+  return true;
+}
+
 // The motif with its rows as they are, marked refined.
 Motif Unchanged(const Motif& motif) {
   Motif refined = motif;
@@ -308,6 +444,23 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     }
   }
   alignment = Unmarked(std::move(alignment));
+  // The profile alignment realigned to a consensus model of its element,
+  // letters and pairs together; kept where its element folds lower.
+  if (thorough) {
+    Aligned found{alignment, fold.structure};
+    std::vector<std::string> letters;
+    for (int row : members) {
+      const Stretch& stretch = stretches[row];
+      letters.push_back(stretch.sequence.substr(stretch.start, stretch.end - stretch.start));
+    }
+    Aligned realigned;
+    float foundEnergy = 0.0f, realignedEnergy = 0.0f;
+    if (ElementEnergy(found, &foundEnergy) && ModelRealigned(found, letters, &realigned) &&
+        ElementEnergy(realigned, &realignedEnergy) && realignedEnergy < foundEnergy) {
+      alignment = std::move(realigned.rows);
+      fold.structure = std::move(realigned.structure);
+    }
+  }
   const std::string shared = SharedPairs(alignment, fold.structure);
   const std::size_t first = shared.find('(');
   if (first == std::string::npos) return Unchanged(motif);
@@ -335,8 +488,7 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     if (structure.find('(') == std::string::npos) continue;
     // The stretch's letters before the element's first column.
     const std::string& full = alignment[index];
-    const int lettersBefore = static_cast<int>(
-        std::count_if(full.begin(), full.begin() + first, [](char letter) { return letter != kGap; }));
+    const int lettersBefore = LettersBefore(full, first);
     MotifRow& region = rows[row];
     region.start = stretches[row].start + lettersBefore + 1;
     std::string letters;

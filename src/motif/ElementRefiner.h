@@ -34,6 +34,13 @@ class ElementRefiner {
   // Stacked pairs by which every consensus helix is grown at either end
   // for the aligner (the fold then decides whether they form).
   static constexpr int kHelixGrowth[] = {0, 2};
+  // Rounds of realigning the stretches to the consensus model of their
+  // element and refolding; how far past a row's element (beyond half the
+  // model's columns) its letters are searched; how many letters beside the
+  // element are folded with it.
+  static constexpr int kModelRounds = 3;
+  static constexpr int kModelReach = 10;
+  static constexpr int kModelMargin = 10;
 
   // The refined form of `motif`: rows match its rows one for one, isRefined
   // is set, and refined is empty. Each region's stretch reaches as far on
