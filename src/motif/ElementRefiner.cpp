@@ -3,6 +3,7 @@
 #include "ElementRefiner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -85,10 +86,11 @@ std::string Reversed(std::string text) {
 
 // The first alignment of the stretches: the regions as the motif aligns
 // them, the letters before them aligned to each other from the region
-// outward, and the letters after them likewise.
+// outward, and the letters after them likewise. `lead`, if given, takes the
+// columns before the regions'.
 std::vector<std::string> FirstAlignment(const Motif& motif, const std::vector<int>& members,
                                         const std::vector<Stretch>& stretches,
-                                        double stateWeight) {
+                                        double stateWeight, std::size_t* lead = nullptr) {
   std::vector<std::string> before, after;
   for (int row : members) {
     const Stretch& stretch = stretches[row];
@@ -97,6 +99,7 @@ std::vector<std::string> FirstAlignment(const Motif& motif, const std::vector<in
   }
   before = StructuralAligner::AlignProgressively(before, stateWeight);
   after = StructuralAligner::AlignProgressively(after, stateWeight);
+  if (lead != nullptr) *lead = before.empty() ? 0 : before.front().size();
   std::vector<std::string> alignment;
   for (std::size_t index = 0; index < members.size(); ++index) {
     const Stretch& stretch = stretches[members[index]];
@@ -207,6 +210,19 @@ int LettersBefore(const std::string& row, std::size_t column) {
                                         [](char letter) { return letter != kGap; }));
 }
 
+// The pairs of `structure` with both columns from `first` to `last`, as
+// dot-bracket over those columns.
+std::string PairsWithin(const std::string& structure, std::size_t first, std::size_t last) {
+  const std::vector<int> partner = MotifBuilder::PartnerTable(structure);
+  std::string within(last - first + 1, '.');
+  for (std::size_t column = first; column <= last; ++column) {
+    const int mate = partner[column];
+    if (mate < static_cast<int>(first) || mate > static_cast<int>(last)) continue;
+    within[column - first] = mate > static_cast<int>(column) ? '(' : ')';
+  }
+  return within;
+}
+
 // How well the element of `aligned` (its shared pairs' span) folds: the
 // alignment fold's energy of those columns alone, covariation included,
 // so that alignments of different widths and flanks compare; none when it
@@ -229,22 +245,31 @@ bool ElementEnergy(const Aligned& aligned, float* energy) {
 // the fold can grow a helix outward. Fails (returns false) when no element
 // is left.
 bool ModelRealigned(const Aligned& start, const std::vector<std::string>& letters,
-                    Aligned* result) {
+                    int beside, Aligned* result) {
   Aligned current = start;
   std::vector<std::string> lastElement;
-  bool changed = false;
-  for (int round = 0; round < ElementRefiner::kModelRounds; ++round) {
+  bool found = false;
+  const int rounds = ElementRefiner::kModelRounds;
+  for (int round = 0; round < rounds; ++round) {
     const std::string shared = ElementRefiner::SharedPairs(current.rows, current.structure);
-    const std::size_t first = shared.find('(');
-    if (first == std::string::npos) return false;
-    const std::size_t last = shared.rfind(')');
+    const std::size_t sharedFirst = shared.find('(');
+    // A round that loses the element ends the rounds; the one before stands.
+    if (sharedFirst == std::string::npos) break;
+    if (round > 0) {
+      *result = current;
+      found = true;
+    }
+    const std::size_t sharedLast = shared.rfind(')');
+    const std::size_t ext = static_cast<std::size_t>(beside);
+    const std::size_t first = sharedFirst > ext ? sharedFirst - ext : 0;
+    const std::size_t last = std::min(current.rows.front().size() - 1, sharedLast + ext);
     const std::vector<std::string> element = ColumnsOf(current.rows, first, last);
     if (element == lastElement) break;
     lastElement = element;
-    const ConsensusModel model =
-        ConsensusModel::Build(element, shared.substr(first, last - first + 1));
+    const ConsensusModel model = ConsensusModel::Build(
+        element, PairsWithin(shared, first, last));
     const int length = model.Length();
-    if (length == 0) return false;
+    if (length == 0) break;
     // Per row: its letters at the model's columns, its inserts per gap, and
     // the letters before and after the element.
     const std::size_t rows = letters.size();
@@ -307,17 +332,20 @@ bool ModelRealigned(const Aligned& start, const std::vector<std::string>& letter
       keptEnd += column < foldEnd;
     }
     next.rows = WithoutEmptyColumns(next.rows);
-    if (keptEnd <= keptStart) return false;
     helixfold::AliFoldResult fold{};
-    if (!helixfold::TryAliFold(ColumnsOf(next.rows, keptStart, keptEnd - 1), &fold)) return false;
+    if (keptEnd <= keptStart ||
+        !helixfold::TryAliFold(ColumnsOf(next.rows, keptStart, keptEnd - 1), &fold))
+      break;
     next.structure = std::string(next.rows.front().size(), '.');
     next.structure.replace(keptStart, fold.structure.size(), fold.structure);
     current = std::move(next);
-    changed = true;
+    if (round + 1 == rounds &&
+        ElementRefiner::SharedPairs(current.rows, current.structure).find('(') != std::string::npos) {
+      *result = std::move(current);
+      return true;
+    }
   }
-  if (!changed) return false;
-  *result = std::move(current);
-  return true;
+  return found;
 }
 
 // The motif with its rows as they are, marked refined.
@@ -444,21 +472,33 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     }
   }
   alignment = Unmarked(std::move(alignment));
-  // The profile alignment realigned to a consensus model of its element,
-  // letters and pairs together; kept where its element folds lower.
+  // The stretches realigned to a consensus model of the element, letters
+  // and pairs together, the model taken over the element's columns alone or
+  // with the columns beside it too (so that a helix the alignment above left
+  // out of line can be pulled in). A realigned element replaces the one
+  // above only where it folds clearly lower.
   if (thorough) {
-    Aligned found{alignment, fold.structure};
     std::vector<std::string> letters;
     for (int row : members) {
       const Stretch& stretch = stretches[row];
       letters.push_back(stretch.sequence.substr(stretch.start, stretch.end - stretch.start));
     }
-    Aligned realigned;
-    float foundEnergy = 0.0f, realignedEnergy = 0.0f;
-    if (ElementEnergy(found, &foundEnergy) && ModelRealigned(found, letters, &realigned) &&
-        ElementEnergy(realigned, &realignedEnergy) && realignedEnergy < foundEnergy) {
-      alignment = std::move(realigned.rows);
-      fold.structure = std::move(realigned.structure);
+    Aligned best{alignment, fold.structure};
+    float bestEnergy = 0.0f;
+    if (ElementEnergy(best, &bestEnergy)) {
+      const Aligned found = best;
+      for (int beside : kModelBeside) {
+        Aligned realigned;
+        float energy = 0.0f;
+        if (!ModelRealigned(found, letters, beside, &realigned) ||
+            !ElementEnergy(realigned, &energy) ||
+            energy >= bestEnergy - kModelGain * std::fabs(bestEnergy))
+          continue;
+        best = std::move(realigned);
+        bestEnergy = energy;
+      }
+      alignment = std::move(best.rows);
+      fold.structure = std::move(best.structure);
     }
   }
   const std::string shared = SharedPairs(alignment, fold.structure);

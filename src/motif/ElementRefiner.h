@@ -35,10 +35,14 @@ class ElementRefiner {
   // for the aligner (the fold then decides whether they form).
   static constexpr int kHelixGrowth[] = {0, 2};
   // Rounds of realigning the stretches to the consensus model of their
-  // element and refolding; how far past a row's element (beyond half the
+  // element and refolding; the columns beside the element the model also
+  // takes, per way tried; how far past a row's element (beyond half the
   // model's columns) its letters are searched; how many letters beside the
-  // element are folded with it.
+  // element are folded with it; by how much (a share of its energy) a
+  // realigned element must fold lower than the one it replaces.
   static constexpr int kModelRounds = 3;
+  static constexpr int kModelBeside[] = {0, 15};
+  static constexpr double kModelGain = 0.05;
   static constexpr int kModelReach = 10;
   static constexpr int kModelMargin = 10;
 
