@@ -81,10 +81,12 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
   }
   // Inserts: the letters rows hold between model columns.
   model.insert_.assign(length + 1, kMaxInsert);
-  std::vector<double> inserted(length + 1, 0.0);
+  model.open_.assign(length + 1, 0.0);
+  std::vector<double> inserted(length + 1, 0.0), inserting(length + 1, 0.0);
   model.before_.assign(rows.size(), std::vector<int>(length + 1, 0));
   for (std::size_t r = 0; r < rows.size(); ++r) {
     int gap = 0, count = 0;
+    std::vector<bool> opened(length + 1, false);
     for (int column = 0; column < columns; ++column) {
       const bool letter = Base(rows[r][column]) >= 0;
       if (modelOf[column] >= 0) {
@@ -92,13 +94,17 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
         ++gap;
       } else if (letter) {
         inserted[gap] += 1.0;
+        if (!opened[gap]) inserting[gap] += 1.0;
+        opened[gap] = true;
       }
       count += letter;
     }
     model.before_[r][length] = count;
   }
   for (int gap = 0; gap <= length; ++gap) {
-    const double more = (inserted[gap] + kGapPrior) / (inserted[gap] + n + 2 * kGapPrior);
+    model.open_[gap] = -std::log2((inserting[gap] + kGapPrior) / (n + 2 * kGapPrior));
+    const double more =
+        (inserted[gap] - inserting[gap] + kGapPrior) / (inserted[gap] + 2 * kGapPrior);
     model.insert_[gap] = std::clamp(-std::log2(more), kMinInsert, kMaxInsert);
   }
   return model;

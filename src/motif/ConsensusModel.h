@@ -24,11 +24,11 @@ class ConsensusModel {
   // Pseudocount of a skipped column or an inserted letter, against rows
   // that hold it / stop inserting.
   static constexpr double kGapPrior = 0.5;
-  // Bounds on the cost of an inserted letter: never free (the rows' letters
-  // should fill the columns first) and never so dear that a loop longer
-  // than the rows' is forced onto the stem's columns.
+  // Bounds on the cost of an inserted letter after the first: never free
+  // (the rows' letters should fill the columns first) and never so dear that
+  // a loop longer than the rows' is forced onto the stem's columns.
   static constexpr double kMinInsert = 0.5;
-  static constexpr double kMaxInsert = 3.0;
+  static constexpr double kMaxInsert = 2.0;
 
   // The model of `rows` (equal lengths; A C G T/U letters, '-' gaps, any
   // other letter counted as a gap) with `structure` (dot-bracket over the
@@ -51,7 +51,10 @@ class ConsensusModel {
   // A row filling, or skipping, `column`.
   double Match(int column) const { return match_[column]; }
   double Delete(int column) const { return delete_[column]; }
-  // Per inserted letter at `gap` (0..Length(): gap g lies before column g).
+  // Letters inserted at `gap` (0..Length(): gap g lies before column g)
+  // cost Open(gap) once and Insert(gap) per letter: rows that insert rarely
+  // insert one letter alone.
+  double Open(int gap) const { return open_[gap]; }
   double Insert(int gap) const { return insert_[gap]; }
   // The most letters a row of the model held from `first` to `last` (model
   // columns, inclusive), inserts between them counted.
@@ -62,7 +65,7 @@ class ConsensusModel {
   std::vector<int> partner_;
   std::vector<std::array<double, 4>> single_;
   std::vector<std::array<double, 16>> pair_;  // at the left column of a pair
-  std::vector<double> match_, delete_, insert_;
+  std::vector<double> match_, delete_, open_, insert_;
   // Per row, the letters it holds up to each model column (prefix counts,
   // inserts included): Span's evidence.
   std::vector<std::vector<int>> before_;

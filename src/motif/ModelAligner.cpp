@@ -107,14 +107,20 @@ class Programme {
     return cells[static_cast<std::size_t>(i) * (band + 1) + d];
   }
 
-  // The node `index` as its parent enters it.
+  // The node `index` as its parent enters it: directly, or after a run of
+  // inserted letters on one side (entered: the best with at least one), and
+  // for a pair's inside, a run on the left before that (both).
   float Enter(int index, int i, int d) const {
     const Node& node = nodes_[index];
-    switch (node.entry) {
-      case Entry::kPlain: return Get(node.node, node.band, i, d);
-      case Entry::kBoth: return Get(node.both, node.entryBand, i, d);
-      default: return Get(node.entered, node.entryBand, i, d);
-    }
+    float value = Get(node.node, node.band, i, d);
+    if (node.entry == Entry::kPlain) return value;
+    value = std::max(value, Get(node.entered, node.entryBand, i, d));
+    if (node.entry == Entry::kBoth) value = std::max(value, Get(node.both, node.entryBand, i, d));
+    return value;
+  }
+  // The node entered after inserts on its right only (a pair's inside).
+  float EnterRight(const Node& node, int i, int d) const {
+    return std::max(Get(node.node, node.band, i, d), Get(node.entered, node.entryBand, i, d));
   }
 
   // The ways node `node` takes letters i..i+d-1, in a fixed order; the
@@ -194,25 +200,29 @@ class Programme {
     const std::size_t cells = static_cast<std::size_t>(length_ + 1) * (outer + 1);
     node.entered.assign(cells, kNone);
     const bool right = node.entry != Entry::kLeft;
-    // Right inserts (gap after the last column) or, for a left entry, left
-    // inserts (gap before the first).
-    const float cost = -static_cast<float>(model_.Insert(right ? node.b + 1 : node.a));
+    // A run of inserts on the right (the gap after the node's last column)
+    // or, entered from the left, on the left (the gap before its first).
+    const int gap = right ? node.b + 1 : node.a;
+    const float open = -static_cast<float>(model_.Open(gap));
+    const float extend = -static_cast<float>(model_.Insert(gap));
     for (int i = length_; i >= 0; --i)
-      for (int d = 0; d <= outer && i + d <= length_; ++d) {
-        float value = Get(node.node, band, i, d);
-        const float more = right ? Get(node.entered, outer, i, d - 1) : Get(node.entered, outer, i + 1, d - 1);
-        if (more > kReachable) value = std::max(value, more + cost);
-        At(node.entered, outer, i, d) = value;
+      for (int d = 1; d <= outer && i + d <= length_; ++d) {
+        const int inner = right ? i : i + 1;
+        const float start = Get(node.node, band, inner, d - 1);
+        const float more = Get(node.entered, outer, inner, d - 1);
+        const float value = std::max(start > kReachable ? start + open : kNone, more) + extend;
+        At(node.entered, outer, i, d) = value < kReachable ? kNone : value;
       }
     if (node.entry != Entry::kBoth) return;
     node.both.assign(cells, kNone);
-    const float left = -static_cast<float>(model_.Insert(node.a));
+    const float openLeft = -static_cast<float>(model_.Open(node.a));
+    const float extendLeft = -static_cast<float>(model_.Insert(node.a));
     for (int i = length_; i >= 0; --i)
-      for (int d = 0; d <= outer && i + d <= length_; ++d) {
-        float value = Get(node.entered, outer, i, d);
+      for (int d = 1; d <= outer && i + d <= length_; ++d) {
+        const float start = EnterRight(node, i + 1, d - 1);
         const float more = Get(node.both, outer, i + 1, d - 1);
-        if (more > kReachable) value = std::max(value, more + left);
-        At(node.both, outer, i, d) = value;
+        const float value = std::max(start > kReachable ? start + openLeft : kNone, more) + extendLeft;
+        At(node.both, outer, i, d) = value < kReachable ? kNone : value;
       }
   }
 
@@ -220,25 +230,29 @@ class Programme {
     const Node& node = nodes_[index];
     if (node.entry == Entry::kPlain) return TraceNode(index, i, d, position);
     const int outer = node.entryBand;
-    if (node.entry == Entry::kBoth) {
-      const float left = -static_cast<float>(model_.Insert(node.a));
-      // Letters inserted on the left first, then on the right.
-      while (d > 0) {
-        const float stay = Get(node.entered, outer, i, d);
+    if (node.entry == Entry::kBoth &&
+        Get(node.both, outer, i, d) > EnterRight(node, i, d)) {
+      // Letters inserted on the left, as long as the run goes on.
+      const float openLeft = -static_cast<float>(model_.Open(node.a));
+      do {
+        const float start = EnterRight(node, i + 1, d - 1);
         const float more = Get(node.both, outer, i + 1, d - 1);
-        if (!(more > kReachable && more + left > stay)) break;
         ++i;
         --d;
-      }
+        if (!(more > (start > kReachable ? start + openLeft : kNone))) break;
+      } while (d > 0);
     }
-    const bool right = node.entry != Entry::kLeft;
-    const float cost = -static_cast<float>(model_.Insert(right ? node.b + 1 : node.a));
-    while (d > 0) {
-      const float stay = Get(node.node, node.band, i, d);
-      const float more = right ? Get(node.entered, outer, i, d - 1) : Get(node.entered, outer, i + 1, d - 1);
-      if (!(more > kReachable && more + cost > stay)) break;
-      if (!right) ++i;
-      --d;
+    if (Get(node.entered, outer, i, d) > Get(node.node, node.band, i, d)) {
+      const bool right = node.entry != Entry::kLeft;
+      const float open = -static_cast<float>(model_.Open(right ? node.b + 1 : node.a));
+      do {
+        const int inner = right ? i : i + 1;
+        const float start = Get(node.node, node.band, inner, d - 1);
+        const float more = Get(node.entered, outer, inner, d - 1);
+        i = inner;
+        --d;
+        if (!(more > (start > kReachable ? start + open : kNone))) break;
+      } while (d > 0);
     }
     TraceNode(index, i, d, position);
   }
