@@ -42,7 +42,7 @@ class ElementRefiner {
   // realigned element must fold lower than the one it replaces.
   static constexpr int kModelRounds = 3;
   static constexpr int kModelBeside[] = {0, 15};
-  static constexpr double kModelGain = 0.05;
+  static constexpr double kModelGain = 0.08;
   static constexpr int kModelReach = 10;
   static constexpr int kModelMargin = 10;
 
