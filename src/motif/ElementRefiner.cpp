@@ -224,16 +224,20 @@ std::string PairsWithin(const std::string& structure, std::size_t first, std::si
 }
 
 // How well the element of `aligned` (its shared pairs' span) folds: the
-// alignment fold's energy of those columns alone, covariation included,
-// so that alignments of different widths and flanks compare; none when it
-// holds no shared pair.
+// alignment fold's energy of those pairs on those columns alone,
+// covariation included, so that alignments of different widths and flanks
+// compare; none when it holds no shared pair.
 bool ElementEnergy(const Aligned& aligned, float* energy) {
   const std::string shared = ElementRefiner::SharedPairs(aligned.rows, aligned.structure);
   const std::size_t first = shared.find('(');
   if (first == std::string::npos) return false;
-  helixfold::AliFoldResult fold{};
-  if (!helixfold::TryAliFold(ColumnsOf(aligned.rows, first, shared.rfind(')')), &fold)) return false;
-  *energy = fold.energy;
+  const std::size_t last = shared.rfind(')');
+  float freeEnergy = 0.0f, covariance = 0.0f;
+  if (!helixfold::TryAliEnergyOfStructure(ColumnsOf(aligned.rows, first, last),
+                                          shared.substr(first, last - first + 1), &freeEnergy,
+                                          &covariance))
+    return false;
+  *energy = freeEnergy + covariance;
   return true;
 }
 

@@ -40,7 +40,7 @@ class ElementRefiner {
   // model's columns) its letters are searched; how many letters beside the
   // element are folded with it; by how much (a share of its energy) a
   // realigned element must fold lower than the one it replaces.
-  static constexpr int kModelRounds = 3;
+  static constexpr int kModelRounds = 2;
   static constexpr int kModelBeside[] = {0, 15};
   static constexpr double kModelGain = 0.08;
   static constexpr int kModelReach = 10;
