@@ -289,6 +289,8 @@ bool ModelRealigned(const Aligned& start, const std::vector<std::string>& letter
       const int from = std::max(0, lead - reach);
       const int to = std::min(textLength, lead + held + reach);
       const ModelAlignment aligned = ModelAligner::Align(model, text.substr(from, to - from));
+      // Too large to align: the rounds end here.
+      if (!aligned.aligned) return found;
       const int begin = from + aligned.start, end = from + aligned.end;
       before[r] = text.substr(0, begin);
       after[r] = text.substr(end);

@@ -7,9 +7,12 @@
 // for rows that cannot pair), and the two steps alternate until the
 // alignment no longer changes. Once a consensus forms no pair, the pairs
 // that most rows' own folds place on the same two columns guide the aligner
-// too, in the columns the consensus leaves free. Each region
-// then takes the consensus pairs its letters form, and the element's ends
-// are its outermost consensus pairs.
+// too, in the columns the consensus leaves free. The thorough refinement
+// then realigns the stretches to a covariance-model-like profile of the
+// element (ConsensusModel, ModelAligner: pairs and letters scored together)
+// and keeps that alignment where its element folds clearly lower. Each
+// region then takes the consensus pairs its letters form, and the element's
+// ends are its outermost consensus pairs.
 //
 // A region whose place in its sequence is not known, or whose letters are
 // not there, or that forms no consensus pair, keeps what it has. The result

@@ -30,8 +30,18 @@ class Programme {
   Programme(const ConsensusModel& model, const std::string& text)
       : model_(model), text_(text), length_(static_cast<int>(text.size())) {
     root_ = Make(0, model.Length() - 1, Entry::kPlain, 0);
-    for (Node& node : nodes_) Fill(node);
+    std::size_t cells = 0;
+    for (const Node& node : nodes_) {
+      const int arrays = node.entry == Entry::kPlain ? 0 : node.entry == Entry::kBoth ? 2 : 1;
+      cells += static_cast<std::size_t>(length_ + 1) *
+               (node.band + 1 + static_cast<std::size_t>(arrays) * (node.entryBand + 1));
+    }
+    fits_ = cells <= ModelAligner::kMaxCells;
+    if (fits_)
+      for (Node& node : nodes_) Fill(node);
   }
+
+  bool Fits() const { return fits_; }
 
   ModelAlignment Best() {
     ModelAlignment result;
@@ -293,11 +303,14 @@ class Programme {
   int length_;
   std::vector<Node> nodes_;
   int root_ = -1;
+  bool fits_ = false;
 };
 
 }  // namespace
 
 ModelAlignment ModelAligner::Align(const ConsensusModel& model, const std::string& text) {
   if (model.Length() == 0) return ModelAlignment();
-  return Programme(model, text).Best();
+  Programme programme(model, text);
+  if (!programme.Fits()) return ModelAlignment();
+  return programme.Best();
 }

@@ -10,13 +10,15 @@
 #ifndef HELIXSIEVE_MODELALIGNER_H
 #define HELIXSIEVE_MODELALIGNER_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "ConsensusModel.h"
 
 struct ModelAlignment {
-  // False when the model has no columns.
+  // False when the model has no columns, or model and stretch are too
+  // large to align.
   bool aligned = false;
   // The letters of the stretch the element takes (0-based, end exclusive).
   int start = 0;
@@ -32,6 +34,9 @@ class ModelAligner {
   // Letters a node may take beyond the 1.5 times its columns, or the 1.25
   // times the most its columns held in a row of the model.
   static constexpr int kSlack = 6;
+  // The most cells (4 bytes each) the programme may hold: an element and
+  // stretch beyond it are not aligned (about 50 MB).
+  static constexpr std::size_t kMaxCells = std::size_t{12} << 20;
 
   // The best local alignment of `text` (any letters; those that are no
   // nucleotide emit nothing) to `model`. Ties go the same way every time.

@@ -86,10 +86,20 @@ TEST(ModelAligner, RowsWithNothingToAlignSkipEveryColumn) {
   }
 }
 
-TEST(ModelAligner, ModelWithoutColumnsAlignsNothing) {
+TEST(ModelAligner, ModelWithoutColumnsOrTooLargeAlignsNothing) {
   const ModelAlignment aligned = ModelAligner::Align(ConsensusModel(), "GACCTGAATACAGGTC");
   EXPECT_FALSE(aligned.aligned);
   EXPECT_TRUE(aligned.position.empty());
+  // A hairpin of 600 columns against 3000 letters would take gigabytes.
+  const std::string arm = RandomText(3, 290);
+  std::string other;
+  for (auto letter = arm.rbegin(); letter != arm.rend(); ++letter)
+    other += *letter == 'A' ? 'T' : *letter == 'T' ? 'A' : *letter == 'C' ? 'G' : 'C';
+  const ConsensusModel large = ConsensusModel::Build(
+      {arm + std::string(20, 'A') + other},
+      std::string(290, '(') + std::string(20, '.') + std::string(290, ')'));
+  ASSERT_EQ(large.Length(), 600);
+  EXPECT_FALSE(ModelAligner::Align(large, RandomText(4, 3000)).aligned);
 }
 
 TEST(ModelAligner, TwoHairpinsSideBySideEachOnTheirOwnColumns) {
