@@ -3,10 +3,13 @@
 #include "ElementRefiner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <utility>
 
+#include "ConsensusModel.h"
+#include "ModelAligner.h"
 #include "MotifBuilder.h"
 #include "MotifRefiner.h"
 #include "Sequence.h"
@@ -83,10 +86,11 @@ std::string Reversed(std::string text) {
 
 // The first alignment of the stretches: the regions as the motif aligns
 // them, the letters before them aligned to each other from the region
-// outward, and the letters after them likewise.
+// outward, and the letters after them likewise. `lead`, if given, takes the
+// columns before the regions'.
 std::vector<std::string> FirstAlignment(const Motif& motif, const std::vector<int>& members,
                                         const std::vector<Stretch>& stretches,
-                                        double stateWeight) {
+                                        double stateWeight, std::size_t* lead = nullptr) {
   std::vector<std::string> before, after;
   for (int row : members) {
     const Stretch& stretch = stretches[row];
@@ -95,6 +99,7 @@ std::vector<std::string> FirstAlignment(const Motif& motif, const std::vector<in
   }
   before = StructuralAligner::AlignProgressively(before, stateWeight);
   after = StructuralAligner::AlignProgressively(after, stateWeight);
+  if (lead != nullptr) *lead = before.empty() ? 0 : before.front().size();
   std::vector<std::string> alignment;
   for (std::size_t index = 0; index < members.size(); ++index) {
     const Stretch& stretch = stretches[members[index]];
@@ -182,6 +187,171 @@ std::string GuideStructure(const std::string& folded, const std::string& majorit
     guide[j] = ')';
   }
   return guide;
+}
+
+// An alignment of the stretches (every letter of each, in order) and the
+// consensus structure over its columns.
+struct Aligned {
+  std::vector<std::string> rows;
+  std::string structure;
+};
+
+// The columns of `rows` from `first` to `last`, inclusive.
+std::vector<std::string> ColumnsOf(const std::vector<std::string>& rows, std::size_t first,
+                                   std::size_t last) {
+  std::vector<std::string> part;
+  for (const std::string& row : rows) part.push_back(row.substr(first, last - first + 1));
+  return part;
+}
+
+// The letters of `row` before column `column`.
+int LettersBefore(const std::string& row, std::size_t column) {
+  return static_cast<int>(std::count_if(row.begin(), row.begin() + column,
+                                        [](char letter) { return letter != kGap; }));
+}
+
+// The pairs of `structure` with both columns from `first` to `last`, as
+// dot-bracket over those columns.
+std::string PairsWithin(const std::string& structure, std::size_t first, std::size_t last) {
+  const std::vector<int> partner = MotifBuilder::PartnerTable(structure);
+  std::string within(last - first + 1, '.');
+  for (std::size_t column = first; column <= last; ++column) {
+    const int mate = partner[column];
+    if (mate < static_cast<int>(first) || mate > static_cast<int>(last)) continue;
+    within[column - first] = mate > static_cast<int>(column) ? '(' : ')';
+  }
+  return within;
+}
+
+// How well the element of `aligned` (its shared pairs' span) folds: the
+// alignment fold's energy of those pairs on those columns alone,
+// covariation included, so that alignments of different widths and flanks
+// compare; none when it holds no shared pair.
+bool ElementEnergy(const Aligned& aligned, float* energy) {
+  const std::string shared = ElementRefiner::SharedPairs(aligned.rows, aligned.structure);
+  const std::size_t first = shared.find('(');
+  if (first == std::string::npos) return false;
+  const std::size_t last = shared.rfind(')');
+  float freeEnergy = 0.0f, covariance = 0.0f;
+  if (!helixfold::TryAliEnergyOfStructure(ColumnsOf(aligned.rows, first, last),
+                                          shared.substr(first, last - first + 1), &freeEnergy,
+                                          &covariance))
+    return false;
+  *energy = freeEnergy + covariance;
+  return true;
+}
+
+// Every stretch aligned again to the consensus model of the element of
+// `start` (its shared pairs' columns and those pairs), the rows joined
+// column by column (a row's inserts in columns of their own) and refolded,
+// for a few rounds or until the element stays as it is. The stretches'
+// letters beyond the element are kept beside it, flush against it, so that
+// the fold can grow a helix outward. Fails (returns false) when no element
+// is left.
+bool ModelRealigned(const Aligned& start, const std::vector<std::string>& letters,
+                    int beside, Aligned* result) {
+  Aligned current = start;
+  std::vector<std::string> lastElement;
+  bool found = false;
+  const int rounds = ElementRefiner::kModelRounds;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string shared = ElementRefiner::SharedPairs(current.rows, current.structure);
+    const std::size_t sharedFirst = shared.find('(');
+    // A round that loses the element ends the rounds; the one before stands.
+    if (sharedFirst == std::string::npos) break;
+    if (round > 0) {
+      *result = current;
+      found = true;
+    }
+    const std::size_t sharedLast = shared.rfind(')');
+    const std::size_t ext = static_cast<std::size_t>(beside);
+    const std::size_t first = sharedFirst > ext ? sharedFirst - ext : 0;
+    const std::size_t last = std::min(current.rows.front().size() - 1, sharedLast + ext);
+    const std::vector<std::string> element = ColumnsOf(current.rows, first, last);
+    if (element == lastElement) break;
+    lastElement = element;
+    const ConsensusModel model = ConsensusModel::Build(
+        element, PairsWithin(shared, first, last));
+    const int length = model.Length();
+    if (length == 0) break;
+    // Per row: its letters at the model's columns, its inserts per gap, and
+    // the letters before and after the element.
+    const std::size_t rows = letters.size();
+    std::vector<std::vector<char>> matched(rows, std::vector<char>(length, kGap));
+    std::vector<std::vector<std::string>> inserts(rows, std::vector<std::string>(length + 1));
+    std::vector<std::string> before(rows), after(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+      const std::string& text = letters[r];
+      const int textLength = static_cast<int>(text.size());
+      const int lead = LettersBefore(current.rows[r], first);
+      const int held = LettersBefore(current.rows[r], last + 1) - lead;
+      const int reach = length / 2 + ElementRefiner::kModelReach;
+      const int from = std::max(0, lead - reach);
+      const int to = std::min(textLength, lead + held + reach);
+      const ModelAlignment aligned = ModelAligner::Align(model, text.substr(from, to - from));
+      // Too large to align: the rounds end here.
+      if (!aligned.aligned) return found;
+      const int begin = from + aligned.start, end = from + aligned.end;
+      before[r] = text.substr(0, begin);
+      after[r] = text.substr(end);
+      int gap = 0, letter = begin;
+      for (int k = 0; k < length; ++k) {
+        if (aligned.position[k] < 0) continue;
+        const int at = from + aligned.position[k];
+        for (; letter < at; ++letter) inserts[r][gap] += text[letter];
+        // The letters after this column are inserted behind it.
+        gap = k + 1;
+        matched[r][k] = text[letter++];
+      }
+      for (; letter < end; ++letter) inserts[r][gap] += text[letter];
+    }
+    std::size_t widthBefore = 0, widthAfter = 0;
+    std::vector<std::size_t> gapWidth(length + 1, 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+      widthBefore = std::max(widthBefore, before[r].size());
+      widthAfter = std::max(widthAfter, after[r].size());
+      for (int gap = 0; gap <= length; ++gap) gapWidth[gap] = std::max(gapWidth[gap], inserts[r][gap].size());
+    }
+    Aligned next;
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::string row = std::string(widthBefore - before[r].size(), kGap) + before[r];
+      for (int gap = 0; gap <= length; ++gap) {
+        row += inserts[r][gap] + std::string(gapWidth[gap] - inserts[r][gap].size(), kGap);
+        if (gap < length) row += matched[r][gap];
+      }
+      row += after[r] + std::string(widthAfter - after[r].size(), kGap);
+      next.rows.push_back(std::move(row));
+    }
+    // Only the element and the letters flush beside it are folded; columns
+    // no row fills (a model column all rows skip) go.
+    const std::size_t width = next.rows.front().size();
+    const std::size_t elementEnd = width - widthAfter;
+    const std::size_t margin = ElementRefiner::kModelMargin;
+    const std::size_t foldStart = widthBefore > margin ? widthBefore - margin : 0;
+    const std::size_t foldEnd = std::min(width, elementEnd + margin);
+    std::size_t keptStart = 0, keptEnd = 0;
+    for (std::size_t column = 0; column < width; ++column) {
+      bool filled = false;
+      for (const std::string& row : next.rows) filled = filled || row[column] != kGap;
+      if (!filled) continue;
+      keptStart += column < foldStart;
+      keptEnd += column < foldEnd;
+    }
+    next.rows = WithoutEmptyColumns(next.rows);
+    helixfold::AliFoldResult fold{};
+    if (keptEnd <= keptStart ||
+        !helixfold::TryAliFold(ColumnsOf(next.rows, keptStart, keptEnd - 1), &fold))
+      break;
+    next.structure = std::string(next.rows.front().size(), '.');
+    next.structure.replace(keptStart, fold.structure.size(), fold.structure);
+    current = std::move(next);
+    if (round + 1 == rounds &&
+        ElementRefiner::SharedPairs(current.rows, current.structure).find('(') != std::string::npos) {
+      *result = std::move(current);
+      return true;
+    }
+  }
+  return found;
 }
 
 // The motif with its rows as they are, marked refined.
@@ -308,6 +478,35 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     }
   }
   alignment = Unmarked(std::move(alignment));
+  // The stretches realigned to a consensus model of the element, letters
+  // and pairs together, the model taken over the element's columns alone or
+  // with the columns beside it too (so that a helix the alignment above left
+  // out of line can be pulled in). A realigned element replaces the one
+  // above only where it folds clearly lower.
+  if (thorough) {
+    std::vector<std::string> letters;
+    for (int row : members) {
+      const Stretch& stretch = stretches[row];
+      letters.push_back(stretch.sequence.substr(stretch.start, stretch.end - stretch.start));
+    }
+    Aligned best{alignment, fold.structure};
+    float bestEnergy = 0.0f;
+    if (ElementEnergy(best, &bestEnergy)) {
+      const Aligned found = best;
+      for (int beside : kModelBeside) {
+        Aligned realigned;
+        float energy = 0.0f;
+        if (!ModelRealigned(found, letters, beside, &realigned) ||
+            !ElementEnergy(realigned, &energy) ||
+            energy >= bestEnergy - kModelGain * std::fabs(bestEnergy))
+          continue;
+        best = std::move(realigned);
+        bestEnergy = energy;
+      }
+      alignment = std::move(best.rows);
+      fold.structure = std::move(best.structure);
+    }
+  }
   const std::string shared = SharedPairs(alignment, fold.structure);
   const std::size_t first = shared.find('(');
   if (first == std::string::npos) return Unchanged(motif);
@@ -335,8 +534,7 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
     if (structure.find('(') == std::string::npos) continue;
     // The stretch's letters before the element's first column.
     const std::string& full = alignment[index];
-    const int lettersBefore = static_cast<int>(
-        std::count_if(full.begin(), full.begin() + first, [](char letter) { return letter != kGap; }));
+    const int lettersBefore = LettersBefore(full, first);
     MotifRow& region = rows[row];
     region.start = stretches[row].start + lettersBefore + 1;
     std::string letters;

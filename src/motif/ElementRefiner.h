@@ -7,9 +7,12 @@
 // for rows that cannot pair), and the two steps alternate until the
 // alignment no longer changes. Once a consensus forms no pair, the pairs
 // that most rows' own folds place on the same two columns guide the aligner
-// too, in the columns the consensus leaves free. Each region
-// then takes the consensus pairs its letters form, and the element's ends
-// are its outermost consensus pairs.
+// too, in the columns the consensus leaves free. The thorough refinement
+// then realigns the stretches to a covariance-model-like profile of the
+// element (ConsensusModel, ModelAligner: pairs and letters scored together)
+// and keeps that alignment where its element folds clearly lower. Each
+// region then takes the consensus pairs its letters form, and the element's
+// ends are its outermost consensus pairs.
 //
 // A region whose place in its sequence is not known, or whose letters are
 // not there, or that forms no consensus pair, keeps what it has. The result
@@ -34,6 +37,17 @@ class ElementRefiner {
   // Stacked pairs by which every consensus helix is grown at either end
   // for the aligner (the fold then decides whether they form).
   static constexpr int kHelixGrowth[] = {0, 2};
+  // Rounds of realigning the stretches to the consensus model of their
+  // element and refolding; the columns beside the element the model also
+  // takes, per way tried; how far past a row's element (beyond half the
+  // model's columns) its letters are searched; how many letters beside the
+  // element are folded with it; by how much (a share of its energy) a
+  // realigned element must fold lower than the one it replaces.
+  static constexpr int kModelRounds = 2;
+  static constexpr int kModelBeside[] = {0, 15};
+  static constexpr double kModelGain = 0.08;
+  static constexpr int kModelReach = 10;
+  static constexpr int kModelMargin = 10;
 
   // The refined form of `motif`: rows match its rows one for one, isRefined
   // is set, and refined is empty. Each region's stretch reaches as far on

@@ -123,6 +123,55 @@ TEST(ElementRefiner, PlantedStemLoopIsRefinedIntoTheWholeElement) {
     EXPECT_EQ(again.rows[index].aligned, refined.rows[index].aligned);
 }
 
+// The planted family with hairpin loops of differing length: the stems'
+// pairs must still line up in every row, the extra loop letters aligned
+// as inserts.
+TEST(ElementRefiner, LoopsOfDifferentLengthsKeepEveryStemInPhase) {
+  static const char* const kLoops[] = {"CAGTGA", "CAGTGAAACTA", "CAGTGATA"};
+  Planted planted = PlantedFamily(9, 13);
+  for (std::size_t index = 0; index < planted.motif.rows.size(); ++index) {
+    MotifRow& row = planted.motif.rows[index];
+    const std::string loop = kLoops[index % 3];
+    if (loop.size() == 6) continue;
+    // The region: upper stem, the longer loop, upper stem; the found rows'
+    // alignment leaves the extra letters in columns of their own.
+    const std::string upper = row.letters.substr(0, 5) + loop + row.letters.substr(11);
+    const int at = row.start - 1;
+    row.sequenceLetters = row.sequenceLetters.substr(0, at) + upper +
+                          row.sequenceLetters.substr(at + row.letters.size());
+    planted.elementEnd[index] += static_cast<int>(loop.size()) - 6;
+    row = [&] {
+      MotifRow grown = findings_test::RowOf(row.sequenceName, row.start, upper,
+                                            "(((((" + std::string(loop.size(), '.') + ")))))");
+      grown.sequenceLetters = row.sequenceLetters;
+      grown.energy = kOriginalEnergy;
+      return grown;
+    }();
+  }
+  // One alignment of the regions: the loop's extra letters at its end.
+  std::size_t widest = 0;
+  for (const MotifRow& row : planted.motif.rows) widest = std::max(widest, row.letters.size());
+  for (MotifRow& row : planted.motif.rows) {
+    const std::size_t extra = widest - row.letters.size();
+    row.aligned = row.letters.substr(0, row.letters.size() - 5) + std::string(extra, '-') +
+                  row.letters.substr(row.letters.size() - 5);
+  }
+  planted.motif.consensus = "(((((" + std::string(widest - 10, '.') + ")))))";
+  const Motif refined = ElementRefiner::Refine(planted.motif, 45);
+  ExpectWellFormed(planted.motif, refined);
+  EXPECT_GE(std::count(refined.consensus.begin(), refined.consensus.end(), '('), 11)
+      << refined.consensus;
+  int whole = 0;
+  for (std::size_t index = 0; index < refined.rows.size(); ++index) {
+    const MotifRow& row = refined.rows[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1) + " " + row.aligned);
+    // Both stems, lower and upper, in every row.
+    EXPECT_GE(std::count(row.structure.begin(), row.structure.end(), '('), 10);
+    whole += row.start <= planted.elementStart[index] && row.end >= planted.elementEnd[index];
+  }
+  EXPECT_GE(whole, 8);
+}
+
 Motif MotifOf(const std::vector<std::pair<std::string, MotifRow>>& rows) {
   Motif motif;
   for (const auto& [sequence, given] : rows) {

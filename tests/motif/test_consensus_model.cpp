@@ -1,0 +1,102 @@
+// The profile of an aligned element: which columns it keeps, what pairs and
+// letters score, what skipping a column and inserting a letter cost, and
+// input that leaves it without columns.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConsensusModel.h"
+
+namespace {
+
+// A stem of three pairs around a loop of four, the middle pair covarying
+// (G-C, A-U, C-G); column 4 (after the first loop letter) holds a letter in
+// one row only, and the last row skips the loop's last column.
+const std::vector<std::string> kRows = {
+    "GGA-AAGAUCC",
+    "GAAGAAGAUUC",
+    "GCA-AAGAGGC",
+    "GGA-AAG-UCC",
+};
+const std::string kStructure = "(((.....)))";
+
+TEST(ConsensusModel, KeepsTheColumnsMostRowsFillAndTheirPairs) {
+  const ConsensusModel model = ConsensusModel::Build(kRows, kStructure);
+  ASSERT_EQ(model.Length(), 10);
+  EXPECT_EQ(model.Columns(), (std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(model.Structure(), "(((....)))");
+  EXPECT_EQ(model.Partner()[1], 8);
+  EXPECT_EQ(model.Span(0, 9), 11);  // the row with the extra letter
+}
+
+TEST(ConsensusModel, PairsScoreTogetherAndCovariationIsKept) {
+  const ConsensusModel model = ConsensusModel::Build(kRows, kStructure);
+  struct Case {
+    char first, second;
+    const char* why;
+  };
+  // Middle pair (columns 1 and 8): the pairs seen, and one canonical pair
+  // not seen, all above a pair no row could form.
+  const double mispair = model.Pair(1, 8, 'A', 'A');
+  for (const Case& c : {Case{'G', 'C', "seen"}, Case{'A', 'T', "seen"}, Case{'C', 'G', "seen"},
+                        Case{'A', 'U', "U read as T"}, Case{'U', 'A', "canonical, unseen"}}) {
+    SCOPED_TRACE(c.why);
+    EXPECT_GT(model.Pair(1, 8, c.first, c.second), mispair + 1.0);
+  }
+  // A pair of letters scores above what its letters score apart where the
+  // rows pair them, and a pair the rows show beats one they do not.
+  EXPECT_GT(model.Pair(1, 8, 'A', 'T'), model.Single(1, 'A') + model.Single(8, 'T'));
+  EXPECT_GT(model.Pair(1, 8, 'G', 'C'), model.Pair(1, 8, 'T', 'A'));
+  // A letter that is no nucleotide emits nothing; on one side of a pair,
+  // the other side scores alone.
+  EXPECT_EQ(model.Single(0, 'N'), 0.0);
+  EXPECT_EQ(model.Pair(0, 9, 'G', 'N'), model.Single(0, 'G'));
+  EXPECT_EQ(model.Pair(0, 9, 'N', '-'), 0.0);
+}
+
+TEST(ConsensusModel, GapsCostWhatTheRowsShow) {
+  const ConsensusModel model = ConsensusModel::Build(kRows, kStructure);
+  // Column 6 (alignment column 7) is skipped by one row: cheaper to skip
+  // than a column every row fills, dearer to fill.
+  EXPECT_GT(model.Delete(6), model.Delete(5));
+  EXPECT_LT(model.Match(6), model.Match(5));
+  EXPECT_LT(model.Delete(5), model.Match(5));
+  // The one insert lies before model column 3: opening one there is
+  // cheaper than anywhere else, and no inserted letter is ever free.
+  for (int gap = 0; gap <= model.Length(); ++gap) {
+    if (gap != 3) {
+      EXPECT_LT(model.Open(3), model.Open(gap)) << "gap " << gap;
+    }
+    EXPECT_GE(model.Insert(gap), ConsensusModel::kMinInsert);
+    EXPECT_LE(model.Insert(gap), ConsensusModel::kMaxInsert);
+  }
+}
+
+TEST(ConsensusModel, InputWithoutColumnsGivesAnEmptyModel) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::string structure;
+    const char* why;
+  };
+  for (const Case& c : {Case{{}, "", "no rows"},
+                        Case{{"GGAAACC"}, "((...))x", "structure of another length"},
+                        Case{{"GGAAACC", "GGAAAC"}, "((...))", "rows of unequal length"},
+                        Case{{"-----", "-----"}, ".....", "rows of gaps"},
+                        Case{{"NNNNN", "NNNNN"}, "(...)", "no nucleotides"}}) {
+    SCOPED_TRACE(c.why);
+    const ConsensusModel model = ConsensusModel::Build(c.rows, c.structure);
+    EXPECT_EQ(model.Length(), 0);
+    EXPECT_EQ(model.Structure(), "");
+  }
+}
+
+TEST(ConsensusModel, PairWithAColumnFewRowsFillIsLeftOut) {
+  // Column 0 is filled in one row of three: the pair on it goes, the
+  // other stays.
+  const ConsensusModel model =
+      ConsensusModel::Build({"GGGAAACCC", "-GGAAACC-", "-GGAAACC-"}, "(((...)))");
+  EXPECT_EQ(model.Structure(), "((...))");
+}
+
+}  // namespace
