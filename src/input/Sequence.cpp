@@ -102,6 +102,16 @@ void Sequence::ConvertLettersToDNA(std::string& letters) {
   }
 }
 
+int Sequence::NucleotideIndex(char letter) {
+  switch (letter) {
+    case 'A': case 'a': return 0;
+    case 'C': case 'c': return 1;
+    case 'G': case 'g': return 2;
+    case 'T': case 't': case 'U': case 'u': return 3;
+    default: return -1;
+  }
+}
+
 int Sequence::CountRegions() const { return static_cast<int>(_regions.size()); }
 
 Region* Sequence::GetRegionAtIndex(int index) const { return _regions[index]; }

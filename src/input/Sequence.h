@@ -127,6 +127,9 @@ class Sequence {
   static void UpperCaseLetters(std::string& letters);
   static void LowerCaseLetters(std::string& letters);
   static void ConvertLettersToDNA(std::string& letters);
+  // A letter's nucleotide, either case, U as T: 0 A, 1 C, 2 G, 3 T; -1 for
+  // anything else (gaps, N, foreign letters).
+  static int NucleotideIndex(char letter);
 
   int CountRegions() const;
   Region* GetRegionAtIndex(int index) const;

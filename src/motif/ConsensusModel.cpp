@@ -6,20 +6,7 @@
 
 #include "MotifBuilder.h"
 #include "MotifRefiner.h"
-
-namespace {
-
-int Base(char letter) {
-  switch (letter) {
-    case 'A': case 'a': return 0;
-    case 'C': case 'c': return 1;
-    case 'G': case 'g': return 2;
-    case 'T': case 't': case 'U': case 'u': return 3;
-    default: return -1;
-  }
-}
-
-}  // namespace
+#include "Sequence.h"
 
 ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
                                      const std::string& structure) {
@@ -31,7 +18,7 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
   const double n = static_cast<double>(rows.size());
   std::vector<int> filled(columns, 0);
   for (const std::string& row : rows)
-    for (int column = 0; column < columns; ++column) filled[column] += Base(row[column]) >= 0;
+    for (int column = 0; column < columns; ++column) filled[column] += Sequence::NucleotideIndex(row[column]) >= 0;
   std::vector<int> modelOf(columns, -1);
   for (int column = 0; column < columns; ++column)
     if (2 * filled[column] >= static_cast<int>(rows.size()) && filled[column] > 0) {
@@ -53,7 +40,7 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
     const int column = model.column_[k];
     std::array<double, 4> counts{};
     for (const std::string& row : rows)
-      if (Base(row[column]) >= 0) counts[Base(row[column])] += 1.0;
+      if (Sequence::NucleotideIndex(row[column]) >= 0) counts[Sequence::NucleotideIndex(row[column])] += 1.0;
     const double letters = filled[column];
     for (int b = 0; b < 4; ++b)
       model.single_[k][b] =
@@ -66,7 +53,7 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
     std::array<double, 16> pairs{};
     double both = 0.0, prior = 0.0;
     for (const std::string& row : rows) {
-      const int left = Base(row[column]), right = Base(row[mate]);
+      const int left = Sequence::NucleotideIndex(row[column]), right = Sequence::NucleotideIndex(row[mate]);
       if (left < 0 || right < 0) continue;
       pairs[4 * left + right] += 1.0;
       both += 1.0;
@@ -88,7 +75,7 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
     int gap = 0, count = 0;
     std::vector<bool> opened(length + 1, false);
     for (int column = 0; column < columns; ++column) {
-      const bool letter = Base(rows[r][column]) >= 0;
+      const bool letter = Sequence::NucleotideIndex(rows[r][column]) >= 0;
       if (modelOf[column] >= 0) {
         model.before_[r][gap] = count;
         ++gap;
@@ -118,12 +105,12 @@ std::string ConsensusModel::Structure() const {
 }
 
 double ConsensusModel::Single(int column, char letter) const {
-  const int base = Base(letter);
+  const int base = Sequence::NucleotideIndex(letter);
   return base < 0 ? 0.0 : single_[column][base];
 }
 
 double ConsensusModel::Pair(int left, int right, char first, char second) const {
-  const int a = Base(first), b = Base(second);
+  const int a = Sequence::NucleotideIndex(first), b = Sequence::NucleotideIndex(second);
   if (a < 0 && b < 0) return 0.0;
   if (b < 0) return single_[left][a];
   if (a < 0) return single_[right][b];

@@ -13,6 +13,7 @@
 
 #include "GumbelFit.h"
 #include "MotifBuilder.h"
+#include "Sequence.h"
 #include "Significance.h"
 #include "StructureLayout.h"
 #include "SvgWriter.h"
@@ -61,16 +62,6 @@ struct Column {
   }
 };
 
-int NucleotideIndex(char letter) {
-  switch (letter) {
-    case 'A': case 'a': return 0;
-    case 'C': case 'c': return 1;
-    case 'G': case 'g': return 2;
-    case 'T': case 't': case 'U': case 'u': return 3;
-    default: return -1;
-  }
-}
-
 // The motif's columns: from its frequency table (rows a c g t A C G T -,
 // one entry per column) when it has one of the right shape, otherwise counted
 // from its aligned rows.
@@ -93,7 +84,7 @@ std::vector<Column> ColumnsOf(const Motif& motif) {
   const double share = 1.0 / static_cast<double>(motif.rows.size());
   for (const MotifRow& row : motif.rows) {
     for (unsigned c = 0; c < count && c < row.aligned.size(); ++c) {
-      const int b = NucleotideIndex(row.aligned[c]);
+      const int b = Sequence::NucleotideIndex(row.aligned[c]);
       const bool paired = c < row.alignedStructure.size() &&
                           (row.alignedStructure[c] == '(' || row.alignedStructure[c] == ')');
       if (b < 0) {
