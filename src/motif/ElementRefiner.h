@@ -71,9 +71,6 @@ class ElementRefiner {
   static std::string OwnFoldMajority(const std::vector<std::string>& aligned,
                                      const std::vector<std::string>& ownFolds);
 
-  // The consensus pairs of `structure` over the rows of `aligned` that at
-  // least half of the rows form canonically: the pairs an element holds in
-  // most of its sequences.
   // Each aligned structure cut to its pairs that more than half of the
   // structures also hold: a pair (i, j) counts for a structure that pairs
   // columns at most kRowShift away from both.
@@ -84,6 +81,10 @@ class ElementRefiner {
                                                  const std::vector<std::string>& alignedStructures);
   static constexpr int kHelixBulge = 2;
   static constexpr int kRowShift = 3;
+
+  // The consensus pairs of `structure` over the rows of `aligned` that at
+  // least half of the rows form canonically: the pairs an element holds in
+  // most of its sequences.
   static std::string SharedPairs(const std::vector<std::string>& aligned,
                                  const std::string& structure);
 };
