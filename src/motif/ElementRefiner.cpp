@@ -366,7 +366,102 @@ Motif Unchanged(const Motif& motif) {
   return refined;
 }
 
+// The motif as it is, each region's structure cut to the pairs that most
+// of the regions place on the same two columns (`aligned`,
+// `alignedStructure`): pairs of one region alone are its flanks folding, not
+// the element. A region left with no pair, or not aligned on the motif's
+// columns, keeps what it has.
+Motif SharedOnly(const Motif& motif) {
+  Motif refined = Unchanged(motif);
+  const std::size_t columns = refined.CountColumns();
+  std::vector<std::size_t> counted;
+  std::vector<std::string> structures, letters;
+  for (std::size_t row = 0; row < refined.rows.size(); ++row) {
+    const MotifRow& region = refined.rows[row];
+    if (region.hasMembership && !region.member) continue;
+    const std::string structure = region.alignedStructure;
+    if (structure.size() != columns || std::string(region.aligned).size() != columns) continue;
+    counted.push_back(row);
+    structures.push_back(structure);
+    letters.push_back(region.aligned);
+  }
+  const std::vector<std::string> kept = ElementRefiner::SharedRowPairs(letters, structures);
+  for (std::size_t index = 0; index < counted.size(); ++index) {
+    MotifRow& row = refined.rows[counted[index]];
+    if (kept[index].find('(') == std::string::npos) continue;
+    const std::string aligned = row.aligned;
+    std::string structure;
+    for (std::size_t column = 0; column < columns; ++column)
+      if (aligned[column] != kGap) structure += kept[index][column];
+    if (structure.size() != std::string(row.letters).size()) continue;
+    row.structure = structure;
+    row.alignedStructure = kept[index];
+    row.energy = ViennaLib::CalcEnergy(row.letters, row.structure);
+  }
+  return refined;
+}
+
 }  // namespace
+
+std::vector<std::string> ElementRefiner::SharedRowPairs(
+    const std::vector<std::string>& aligned, const std::vector<std::string>& alignedStructures) {
+  std::vector<std::vector<std::pair<int, int>>> pairs;
+  for (const std::string& structure : alignedStructures) {
+    const std::vector<int> partner = MotifBuilder::PartnerTable(structure);
+    pairs.emplace_back();
+    for (int column = 0; column < static_cast<int>(structure.size()); ++column)
+      if (partner[column] > column) pairs.back().emplace_back(column, partner[column]);
+  }
+  const int counted = static_cast<int>(pairs.size());
+  std::vector<std::string> kept;
+  for (std::size_t row = 0; row < pairs.size(); ++row) {
+    const std::string& structure = alignedStructures[row];
+    const std::string& letters = aligned[row];
+    const std::vector<std::pair<int, int>>& own = pairs[row];
+    std::vector<bool> supported;
+    for (const auto& [i, j] : own) {
+      int rows = 0;
+      for (const auto& other : pairs)
+        rows += std::any_of(other.begin(), other.end(), [i = i, j = j](const std::pair<int, int>& pair) {
+          return std::abs(pair.first - i) <= kRowShift && std::abs(pair.second - j) <= kRowShift;
+        });
+      supported.push_back(2 * rows > counted);
+    }
+    // A helix (pairs stacked, or across a small bulge or loop) is kept or
+    // dropped whole, by the support of most of its pairs: its end pairs
+    // shift from row to row more than its middle does.
+    kept.emplace_back(structure.size(), '.');
+    for (std::size_t first = 0; first < own.size();) {
+      std::size_t last = first;
+      while (last + 1 < own.size()) {
+        const auto [i, j] = own[last];
+        const auto [inner, innerMate] = own[last + 1];
+        if (innerMate > j) break;
+        // Unpaired letters between them (gaps do not count).
+        int between = 0;
+        bool open = true;
+        for (int column = i + 1; column < inner && open; ++column) {
+          open = structure[column] == '.';
+          between += letters[column] != kGap;
+        }
+        for (int column = innerMate + 1; column < j && open; ++column) {
+          open = structure[column] == '.';
+          between += letters[column] != kGap;
+        }
+        if (!open || between > kHelixBulge) break;
+        ++last;
+      }
+      const long backed = std::count(supported.begin() + first, supported.begin() + last + 1, true);
+      if (2 * backed > static_cast<long>(last - first + 1))
+        for (std::size_t pair = first; pair <= last; ++pair) {
+          kept.back()[own[pair].first] = '(';
+          kept.back()[own[pair].second] = ')';
+        }
+      first = last + 1;
+    }
+  }
+  return kept;
+}
 
 std::string ElementRefiner::OwnFoldMajority(const std::vector<std::string>& aligned,
                                             const std::vector<std::string>& ownFolds) {
@@ -509,7 +604,7 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   }
   const std::string shared = SharedPairs(alignment, fold.structure);
   const std::size_t first = shared.find('(');
-  if (first == std::string::npos) return Unchanged(motif);
+  if (first == std::string::npos) return thorough ? SharedOnly(motif) : Unchanged(motif);
   const std::size_t last = shared.rfind(')');
 
   // The element: the columns from its outermost pairs in.

@@ -71,6 +71,17 @@ class ElementRefiner {
   static std::string OwnFoldMajority(const std::vector<std::string>& aligned,
                                      const std::vector<std::string>& ownFolds);
 
+  // Each aligned structure cut to its pairs that more than half of the
+  // structures also hold: a pair (i, j) counts for a structure that pairs
+  // columns at most kRowShift away from both.
+  // A helix (pairs stacked, or with at most kHelixBulge unpaired letters
+  // between them) is kept or dropped whole, as most of its pairs are.
+  // `aligned` holds the rows' letters ('-' at gaps) over the same columns.
+  static std::vector<std::string> SharedRowPairs(const std::vector<std::string>& aligned,
+                                                 const std::vector<std::string>& alignedStructures);
+  static constexpr int kHelixBulge = 2;
+  static constexpr int kRowShift = 3;
+
   // The consensus pairs of `structure` over the rows of `aligned` that at
   // least half of the rows form canonically: the pairs an element holds in
   // most of its sequences.

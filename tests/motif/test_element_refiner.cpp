@@ -267,6 +267,39 @@ TEST(ElementRefiner, OwnFoldMajorityIsThePairsMostRowsFoldOnTheSameColumns) {
   }
 }
 
+// Where no alignment of the stretches holds a shared pair, each region keeps
+// only the pairs most regions place on nearby columns of the motif's own
+// alignment: a helix of one region alone (its flanks folding) goes, a helix
+// most of whose pairs are backed stays whole, and gaps do not part a helix.
+TEST(ElementRefiner, SharedRowPairsKeepTheHelicesMostRowsHold) {
+  const std::string hairpin = "....((((...))))....";
+  const std::string letters(hairpin.size(), 'A');
+  const std::string stem = "......((((....))))......";
+  const struct {
+    const char* name;
+    std::vector<std::string> aligned;
+    std::vector<std::string> structures;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"OuterHelixOfOneRowGoes", {letters, letters, letters},
+       {hairpin, hairpin, "(...((((...))))...)"}, {hairpin, hairpin, hairpin}},
+      {"GapsDoNotPartAHelix", {letters, letters, "A---AAAAAAAAAAA---A"},
+       {hairpin, hairpin, "(...((((...))))...)"}, {hairpin, hairpin, "(...((((...))))...)"}},
+      {"ShiftedHairpinStays", {letters, letters, letters},
+       {hairpin, hairpin, "..((((...))))......"}, {hairpin, hairpin, "..((((...))))......"}},
+      {"LongerStemStaysWhole", {std::string(stem.size(), 'A'), std::string(stem.size(), 'A'),
+                                std::string(stem.size(), 'A')},
+       {stem, stem, "..((((((((....)))))))).."}, {stem, stem, "..((((((((....)))))))).."}},
+      {"HalfIsNotEnough", {letters, letters}, {hairpin, "..................."},
+       {"...................", "..................."}},
+      {"NoRows", {}, {}, {}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(ElementRefiner::SharedRowPairs(test.aligned, test.structures), test.kept);
+  }
+}
+
 // A family of hairpins on a 7-pair stem, each row's stem `mutations`
 // letters away from a common one (its 3' arm pairing with it), loops of 4
 // to 6 letters; the search aligned five regions in phase and four out by one
