@@ -354,6 +354,212 @@ bool ModelRealigned(const Aligned& start, const std::vector<std::string>& letter
   return found;
 }
 
+// A stretch of `sequence` built around the letters from `regionStart` to
+// `regionEnd` (0-based, end exclusive) as MakeStretch builds one around a
+// region, unmarked.
+Stretch StretchAround(const std::string& sequence, int regionStart, int regionEnd,
+                      int longestWindow) {
+  Stretch stretch;
+  stretch.usable = true;
+  stretch.sequence = sequence;
+  stretch.regionStart = regionStart;
+  stretch.regionEnd = regionEnd;
+  const int flank = std::max(0, longestWindow - (regionEnd - regionStart));
+  stretch.start = regionStart;
+  while (stretch.start > 0 && regionStart - stretch.start < flank &&
+         IsNucleotide(sequence[stretch.start - 1]))
+    --stretch.start;
+  stretch.end = regionEnd;
+  while (stretch.end < static_cast<int>(sequence.size()) && stretch.end - regionEnd < flank &&
+         IsNucleotide(sequence[stretch.end]))
+    ++stretch.end;
+  stretch.annotated = sequence.substr(stretch.start, stretch.end - stretch.start);
+  return stretch;
+}
+
+// The best place of `model` in `sequence`: its runs of nucleotides searched
+// in overlapping pieces, so that the programme stays small on a long
+// sequence. `start` and `end` are in the sequence; not aligned when no
+// piece could be.
+ModelAlignment BestPlace(const ConsensusModel& model, const std::string& sequence) {
+  const int length = static_cast<int>(sequence.size());
+  const int reach = 2 * model.Span(0, model.Length() - 1) + ModelAligner::kSlack;
+  const int piece = std::max(200, 2 * reach);
+  ModelAlignment best;
+  for (int run = 0; run < length;) {
+    if (!IsNucleotide(sequence[run])) {
+      ++run;
+      continue;
+    }
+    int runEnd = run;
+    while (runEnd < length && IsNucleotide(sequence[runEnd])) ++runEnd;
+    for (int from = run;; from += piece - reach) {
+      const int to = std::min(runEnd, from + piece);
+      ModelAlignment place = ModelAligner::Align(model, sequence.substr(from, to - from));
+      if (place.aligned && (!best.aligned || place.score > best.score)) {
+        place.start += from;
+        place.end += from;
+        best = std::move(place);
+      }
+      if (to == runEnd) break;
+    }
+    run = runEnd;
+  }
+  return best;
+}
+
+// Pairs a row of `rows` forms canonically among the pairs of `structure`.
+int RowPairCount(const std::string& row, const std::string& structure) {
+  const std::string formed = MotifRefiner::RowStructure(row, structure);
+  return static_cast<int>(std::count(formed.begin(), formed.end(), '('));
+}
+
+// `aligned` with row `index` made of `text` as `place` aligns it to the
+// model whose columns lie at `columns` of the alignment: the model's letters
+// in their columns, the letters between them (and before and after the
+// element) in the columns between, flush against the element; where a row
+// needs more columns than there are, columns of gaps are added for every
+// other row. Columns then left empty go, with any pair on them.
+Aligned WithRowReplaced(const Aligned& aligned, std::size_t index, const std::string& text,
+                        const ModelAlignment& place, const std::vector<int>& columns) {
+  const int length = static_cast<int>(columns.size());
+  const int width = static_cast<int>(aligned.structure.size());
+  // The row's letters per segment: segment g lies before model column g
+  // (segment 0 holds the letters before the element, segment `length` those
+  // after it); matched[k] the letter at model column k, or a gap.
+  std::vector<std::string> segment(length + 1);
+  std::vector<char> matched(length, kGap);
+  int gap = 0, letter = 0;
+  segment[0] = text.substr(0, place.start);
+  letter = place.start;
+  for (int k = 0; k < length; ++k) {
+    if (place.position[k] < 0) continue;
+    for (; letter < place.position[k]; ++letter) segment[gap] += text[letter];
+    gap = k + 1;
+    matched[k] = text[letter++];
+  }
+  for (; letter < place.end; ++letter) segment[gap] += text[letter];
+  segment[length] += text.substr(place.end);
+  Aligned result;
+  result.rows.assign(aligned.rows.size(), std::string());
+  for (int g = 0; g <= length; ++g) {
+    const int from = g == 0 ? 0 : columns[g - 1] + 1;
+    const int to = g == length ? width : columns[g];
+    const int held = to - from;
+    const int needed = static_cast<int>(segment[g].size());
+    const int added = std::max(0, needed - held);
+    // Before the element the letters sit flush against it, elsewhere flush
+    // after the column before them.
+    const bool right = g == 0;
+    for (std::size_t r = 0; r < aligned.rows.size(); ++r) {
+      std::string part = aligned.rows[r].substr(from, held);
+      if (r == index) {
+        const std::string pad(held + added - needed, kGap);
+        part = right ? pad + segment[g] : segment[g] + pad;
+      } else if (right) {
+        part = std::string(added, kGap) + part;
+      } else {
+        part += std::string(added, kGap);
+      }
+      result.rows[r] += part;
+      if (g < length) result.rows[r] += r == index ? matched[g] : aligned.rows[r][columns[g]];
+    }
+    const std::string marks = aligned.structure.substr(from, held);
+    result.structure += right ? std::string(added, '.') + marks : marks + std::string(added, '.');
+    if (g < length) result.structure += aligned.structure[columns[g]];
+  }
+  // Columns no row fills go; a pair on one goes with it.
+  std::vector<int> partner = MotifBuilder::PartnerTable(result.structure);
+  std::vector<bool> keep(result.structure.size(), false);
+  for (std::size_t column = 0; column < keep.size(); ++column)
+    for (const std::string& row : result.rows) keep[column] = keep[column] || row[column] != kGap;
+  for (std::size_t column = 0; column < keep.size(); ++column)
+    if (partner[column] >= 0 && !keep[partner[column]]) result.structure[column] = '.';
+  Aligned kept;
+  kept.rows.assign(result.rows.size(), std::string());
+  for (std::size_t column = 0; column < keep.size(); ++column) {
+    if (!keep[column]) continue;
+    kept.structure += result.structure[column];
+    for (std::size_t r = 0; r < result.rows.size(); ++r) kept.rows[r] += result.rows[r][column];
+  }
+  return kept;
+}
+
+// Members whose stretch holds the element less well than another place in
+// their sequence does: the search keeps one window of each sequence, and in
+// a few it is a hairpin of some other kind. Every member's sequence is
+// searched with the consensus model of the element of `aligned` (its shared
+// pairs); one whose best place lies outside the letters it has there, fits
+// the model by at least kMoveGain bits more than anything its stretch holds
+// and forms more of the element's shared pairs there, is moved: its
+// stretch is rebuilt around that place and its row aligned to the model
+// there. The other rows, and the consensus, stay as they are.
+bool MoveMembers(Aligned& aligned, const std::vector<int>& members, int longestWindow,
+                 std::vector<Stretch>& stretches) {
+  bool anyMoved = false;
+  std::string shared;
+  std::size_t first = 0;
+  ConsensusModel model;
+  bool stale = true;
+  double needed = 0.0;
+  for (std::size_t index = 0; index < members.size(); ++index) {
+    // A moved row changes the columns, and tells the model more.
+    if (stale) {
+      shared = ElementRefiner::SharedPairs(aligned.rows, aligned.structure);
+      first = shared.find('(');
+      if (first == std::string::npos) return anyMoved;
+      const std::size_t last = shared.rfind(')');
+      model = ConsensusModel::Build(ColumnsOf(aligned.rows, first, last),
+                                    PairsWithin(shared, first, last));
+      if (model.Length() == 0) return anyMoved;
+      stale = false;
+      // The fit a place must reach: half of what the members' stretches
+      // give, the median of them, so that a sequence without the element
+      // is not moved to a chance likeness of it.
+      if (index == 0) {
+        std::vector<double> fits;
+        for (int member : members) {
+          const Stretch& each = stretches[member];
+          const ModelAlignment fit =
+              ModelAligner::Align(model, each.sequence.substr(each.start, each.end - each.start));
+          if (fit.aligned) fits.push_back(fit.score);
+        }
+        if (fits.empty()) return anyMoved;
+        std::sort(fits.begin(), fits.end());
+        const std::size_t middle = fits.size() / 2;
+        const double median = fits.size() % 2 == 1 ? fits[middle]
+                                                   : (fits[middle - 1] + fits[middle]) / 2.0;
+        needed = ElementRefiner::kMoveFit * median;
+      }
+    }
+    Stretch& stretch = stretches[members[index]];
+    const std::string text = stretch.sequence.substr(stretch.start, stretch.end - stretch.start);
+    const ModelAlignment here = ModelAligner::Align(model, text);
+    if (!here.aligned) continue;
+    const ModelAlignment best = BestPlace(model, stretch.sequence);
+    if (!best.aligned || best.score < here.score + ElementRefiner::kMoveGain ||
+        best.score < needed)
+      continue;
+    Stretch moved = StretchAround(stretch.sequence, best.start, best.end, longestWindow);
+    const std::string movedText = moved.sequence.substr(moved.start, moved.end - moved.start);
+    const ModelAlignment place = ModelAligner::Align(model, movedText);
+    if (!place.aligned) continue;
+    std::vector<int> columns;
+    for (int column : model.Columns()) columns.push_back(static_cast<int>(first) + column);
+    Aligned next = WithRowReplaced(aligned, index, movedText, place, columns);
+    const std::string nextShared = ElementRefiner::SharedPairs(next.rows, next.structure);
+    const int pairsThere = RowPairCount(next.rows[index], nextShared);
+    if (pairsThere < RowPairCount(aligned.rows[index], shared) ||
+        2 * pairsThere < static_cast<int>(std::count(nextShared.begin(), nextShared.end(), '(')))
+      continue;
+    aligned = std::move(next);
+    stretch = std::move(moved);
+    stale = true;
+    anyMoved = true;
+  }
+  return anyMoved;
+}
+
 // The motif with its rows as they are, marked refined.
 Motif Unchanged(const Motif& motif) {
   Motif refined = motif;
@@ -597,6 +803,17 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
           continue;
         best = std::move(realigned);
         bestEnergy = energy;
+      }
+      // Members whose element lies elsewhere in their sequence move there,
+      // and the alignment is folded again with them.
+      // The fold with them replaces the one before only where it is
+      // clearly lower, as a realigned element does.
+      if (MoveMembers(best, members, longestWindow, stretches) && ElementEnergy(best, &bestEnergy)) {
+        Aligned refolded{best.rows, helixfold::AliFold(best.rows).structure};
+        float energy = 0.0f;
+        if (ElementEnergy(refolded, &energy) &&
+            energy < bestEnergy - kModelGain * std::fabs(bestEnergy))
+          best = std::move(refolded);
       }
       alignment = std::move(best.rows);
       fold.structure = std::move(best.structure);

@@ -48,6 +48,11 @@ class ElementRefiner {
   static constexpr double kModelGain = 0.08;
   static constexpr int kModelReach = 10;
   static constexpr int kModelMargin = 10;
+  // By how many bits another place in a member's sequence must fit the
+  // element's model better than its stretch does for the member to move
+  // there, and which share of the members' median fit the place must reach.
+  static constexpr double kMoveGain = 3.0;
+  static constexpr double kMoveFit = 0.4;
 
   // The refined form of `motif`: rows match its rows one for one, isRefined
   // is set, and refined is empty. Each region's stretch reaches as far on

@@ -123,6 +123,50 @@ TEST(ElementRefiner, PlantedStemLoopIsRefinedIntoTheWholeElement) {
     EXPECT_EQ(again.rows[index].aligned, refined.rows[index].aligned);
 }
 
+// The search keeps one window of each sequence, and in a few it is a
+// hairpin of another kind, far from the element: such rows move to their
+// element, found by the element's model over the whole sequence (here one
+// of 1,600 letters too); a sequence without the element keeps its region.
+TEST(ElementRefiner, RowsFoundOnAnotherHairpinMoveToTheirElement) {
+  Planted planted = PlantedFamily(9, 5);
+  const std::string decoy = "CGTCAAATAATTGACG";
+  std::mt19937 random(11);
+  const auto onDecoy = [&](MotifRow& row, const std::string& before, const std::string& after) {
+    row.sequenceLetters = before + decoy + after;
+    row.start = static_cast<int>(before.size()) + 1;
+    row.end = row.start + static_cast<int>(decoy.size()) - 1;
+    row.letters = row.aligned = decoy;
+  };
+  // Row 3: the decoy 60 letters after the element; row 6: the element after
+  // 1,500 more letters.
+  const std::string third = planted.motif.rows[2].sequenceLetters;
+  onDecoy(planted.motif.rows[2], third + RandomFlank(random, 60), RandomFlank(random, 30));
+  const std::string sixth = planted.motif.rows[5].sequenceLetters;
+  const std::string lead = RandomFlank(random, 30);
+  const std::string gap = RandomFlank(random, 1500);
+  onDecoy(planted.motif.rows[5], lead, gap + sixth);
+  planted.elementStart[5] += static_cast<int>(lead.size() + decoy.size() + gap.size());
+  planted.elementEnd[5] += static_cast<int>(lead.size() + decoy.size() + gap.size());
+  // Row 10: a sequence that holds no element.
+  MotifRow none = planted.motif.rows[0];
+  none.sequenceName = "seq10";
+  onDecoy(none, RandomFlank(random, 150), RandomFlank(random, 40));
+  planted.motif.rows.push_back(none);
+
+  const Motif refined = ElementRefiner::Refine(planted.motif, 40);
+  ExpectWellFormed(planted.motif, refined);
+  for (int index : {2, 5}) {
+    const MotifRow& row = refined.rows[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1) + " " + row.aligned);
+    EXPECT_GE(row.start, planted.elementStart[index] - 1);
+    EXPECT_LE(row.end, planted.elementEnd[index] + 1);
+    EXPECT_GE(std::count(row.structure.begin(), row.structure.end(), '('), 10);
+  }
+  const MotifRow& kept = refined.rows[9];
+  EXPECT_LE(kept.start, none.end);
+  EXPECT_GE(kept.end, none.start);
+}
+
 // The planted family with hairpin loops of differing length: the stems'
 // pairs must still line up in every row, the extra loop letters aligned
 // as inserts.
