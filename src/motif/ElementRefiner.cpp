@@ -805,9 +805,8 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
         bestEnergy = energy;
       }
       // Members whose element lies elsewhere in their sequence move there,
-      // and the alignment is folded again with them.
-      // The fold with them replaces the one before only where it is
-      // clearly lower, as a realigned element does.
+      // and the alignment is folded again with them; that fold replaces the
+      // one before only where it is clearly lower, as a realigned element's.
       if (MoveMembers(best, members, longestWindow, stretches) && ElementEnergy(best, &bestEnergy)) {
         Aligned refolded{best.rows, helixfold::AliFold(best.rows).structure};
         float energy = 0.0f;

@@ -10,7 +10,10 @@
 // too, in the columns the consensus leaves free. The thorough refinement
 // then realigns the stretches to a covariance-model-like profile of the
 // element (ConsensusModel, ModelAligner: pairs and letters scored together)
-// and keeps that alignment where its element folds clearly lower. Each
+// and keeps that alignment where its element folds clearly lower; it then
+// searches every member's whole sequence with the element's model and moves
+// a member whose element lies clearly better elsewhere (the search kept a
+// hairpin of another kind there). Each
 // region then takes the consensus pairs its letters form, and the element's
 // ends are its outermost consensus pairs.
 //
