@@ -47,35 +47,49 @@ struct Stretch {
   std::string ownFold;
 };
 
+// The stretch of `sequence` around the letters from `regionStart` to
+// `regionEnd` (0-based, end exclusive): as far on either side as an element
+// of `longestWindow` letters holding them could reach, within the sequence
+// and before any letter that is no nucleotide; unmarked.
+Stretch StretchAround(const std::string& sequence, int regionStart, int regionEnd,
+                      int longestWindow) {
+  Stretch stretch;
+  stretch.usable = true;
+  stretch.sequence = sequence;
+  stretch.regionStart = regionStart;
+  stretch.regionEnd = regionEnd;
+  const int flank = std::max(0, longestWindow - (regionEnd - regionStart));
+  stretch.start = regionStart;
+  while (stretch.start > 0 && regionStart - stretch.start < flank &&
+         IsNucleotide(sequence[stretch.start - 1]))
+    --stretch.start;
+  stretch.end = regionEnd;
+  while (stretch.end < static_cast<int>(sequence.size()) && stretch.end - regionEnd < flank &&
+         IsNucleotide(sequence[stretch.end]))
+    ++stretch.end;
+  stretch.annotated = sequence.substr(stretch.start, stretch.end - stretch.start);
+  return stretch;
+}
+
 // With `marked` the stretch's letters are also marked with their own fold.
 Stretch MakeStretch(const MotifRow& row, int longestWindow, bool marked) {
-  Stretch stretch;
-  stretch.sequence = Normalized(row.sequenceLetters);
+  const std::string sequence = Normalized(row.sequenceLetters);
   const std::string letters = Normalized(row.letters);
   std::string aligned;
   for (char letter : Normalized(row.aligned))
     if (letter != kGap) aligned += letter;
   const int length = static_cast<int>(letters.size());
   if (!row.HasPosition() || length == 0 || row.end - row.start + 1 != length ||
-      row.end > static_cast<int>(stretch.sequence.size()) || aligned != letters ||
-      stretch.sequence.compare(row.start - 1, length, letters) != 0 ||
+      row.end > static_cast<int>(sequence.size()) || aligned != letters ||
+      sequence.compare(row.start - 1, length, letters) != 0 ||
       !std::all_of(letters.begin(), letters.end(), IsNucleotide))
-    return stretch;
-  stretch.usable = true;
-  stretch.regionStart = row.start - 1;
-  stretch.regionEnd = row.end;
-  const int flank = std::max(0, longestWindow - length);
-  stretch.start = stretch.regionStart;
-  while (stretch.start > 0 && stretch.regionStart - stretch.start < flank &&
-         IsNucleotide(stretch.sequence[stretch.start - 1]))
-    --stretch.start;
-  stretch.end = stretch.regionEnd;
-  while (stretch.end < static_cast<int>(stretch.sequence.size()) &&
-         stretch.end - stretch.regionEnd < flank && IsNucleotide(stretch.sequence[stretch.end]))
-    ++stretch.end;
-  const std::string text = stretch.sequence.substr(stretch.start, stretch.end - stretch.start);
-  if (marked) stretch.ownFold = helixfold::AliFold({text}).structure;
-  stretch.annotated = marked ? StructuralAligner::Annotated(text, stretch.ownFold) : text;
+    return Stretch();
+  Stretch stretch = StretchAround(sequence, row.start - 1, row.end, longestWindow);
+  if (marked) {
+    const std::string text = stretch.annotated;
+    stretch.ownFold = helixfold::AliFold({text}).structure;
+    stretch.annotated = StructuralAligner::Annotated(text, stretch.ownFold);
+  }
   return stretch;
 }
 
@@ -352,29 +366,6 @@ bool ModelRealigned(const Aligned& start, const std::vector<std::string>& letter
     }
   }
   return found;
-}
-
-// A stretch of `sequence` built around the letters from `regionStart` to
-// `regionEnd` (0-based, end exclusive) as MakeStretch builds one around a
-// region, unmarked.
-Stretch StretchAround(const std::string& sequence, int regionStart, int regionEnd,
-                      int longestWindow) {
-  Stretch stretch;
-  stretch.usable = true;
-  stretch.sequence = sequence;
-  stretch.regionStart = regionStart;
-  stretch.regionEnd = regionEnd;
-  const int flank = std::max(0, longestWindow - (regionEnd - regionStart));
-  stretch.start = regionStart;
-  while (stretch.start > 0 && regionStart - stretch.start < flank &&
-         IsNucleotide(sequence[stretch.start - 1]))
-    --stretch.start;
-  stretch.end = regionEnd;
-  while (stretch.end < static_cast<int>(sequence.size()) && stretch.end - regionEnd < flank &&
-         IsNucleotide(sequence[stretch.end]))
-    ++stretch.end;
-  stretch.annotated = sequence.substr(stretch.start, stretch.end - stretch.start);
-  return stretch;
 }
 
 // The best place of `model` in `sequence`: its runs of nucleotides searched
