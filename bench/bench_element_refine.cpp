@@ -6,7 +6,7 @@
 // large; a run refines every reported motif, so its refinement costs about
 // this time the number of motifs, shared among the workers.
 //
-// usage: bench_element_refine [ROWS...]   (default 5 15 50)
+// usage: bench_element_refine [ROWS...]   (default 5 15 50 200)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +29,7 @@ Motif PlantedMotif(int rows) { return planted::CoreMotif(kSeed, rows, kLength); 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {5, 15, 50};
+  if (sizes.empty()) sizes = {5, 15, 50, 200};
   for (int window : {40, 60, 90}) {
     for (int rows : sizes) {
       const Motif motif = PlantedMotif(rows);

@@ -405,55 +405,79 @@ int RowPairCount(const std::string& row, const std::string& structure) {
   return static_cast<int>(std::count(formed.begin(), formed.end(), '('));
 }
 
-// `aligned` with row `index` made of `text` as `place` aligns it to the
-// model whose columns lie at `columns` of the alignment: the model's letters
-// in their columns, the letters between them (and before and after the
-// element) in the columns between, flush against the element; where a row
-// needs more columns than there are, columns of gaps are added for every
-// other row. Columns then left empty go, with any pair on them.
-Aligned WithRowReplaced(const Aligned& aligned, std::size_t index, const std::string& text,
-                        const ModelAlignment& place, const std::vector<int>& columns) {
+// A row to place in an alignment: its letters (a whole stretch) and how
+// they align to the model.
+struct Placement {
+  std::size_t index = 0;  // the row of the alignment it becomes
+  std::string text;
+  ModelAlignment place;
+};
+
+// `aligned` with each placement's row made of its text as its place aligns
+// it to the model whose columns lie at `columns` of the alignment: the
+// model's letters in their columns, the letters between them (and before
+// and after the element) in the columns between, flush against the
+// element; where a placed row needs more columns than there are, columns
+// of gaps are added for every other row. Columns then left empty go, with
+// any pair on them.
+Aligned WithRowsPlaced(const Aligned& aligned, const std::vector<Placement>& placements,
+                       const std::vector<int>& columns) {
   const int length = static_cast<int>(columns.size());
   const int width = static_cast<int>(aligned.structure.size());
-  // The row's letters per segment: segment g lies before model column g
-  // (segment 0 holds the letters before the element, segment `length` those
-  // after it); matched[k] the letter at model column k, or a gap.
-  std::vector<std::string> segment(length + 1);
-  std::vector<char> matched(length, kGap);
-  int gap = 0, letter = 0;
-  segment[0] = text.substr(0, place.start);
-  letter = place.start;
-  for (int k = 0; k < length; ++k) {
-    if (place.position[k] < 0) continue;
-    for (; letter < place.position[k]; ++letter) segment[gap] += text[letter];
-    gap = k + 1;
-    matched[k] = text[letter++];
+  // Each placed row's letters per segment: segment g lies before model
+  // column g (segment 0 holds the letters before the element, segment
+  // `length` those after it); matched[k] the letter at model column k, or a
+  // gap.
+  std::vector<std::vector<std::string>> segments(placements.size());
+  std::vector<std::vector<char>> matches(placements.size());
+  std::vector<int> placedAs(aligned.rows.size(), -1);
+  for (std::size_t p = 0; p < placements.size(); ++p) {
+    const std::string& text = placements[p].text;
+    const ModelAlignment& place = placements[p].place;
+    std::vector<std::string>& segment = segments[p];
+    std::vector<char>& matched = matches[p];
+    segment.assign(length + 1, std::string());
+    matched.assign(length, kGap);
+    placedAs[placements[p].index] = static_cast<int>(p);
+    int gap = 0;
+    segment[0] = text.substr(0, place.start);
+    int letter = place.start;
+    for (int k = 0; k < length; ++k) {
+      if (place.position[k] < 0) continue;
+      for (; letter < place.position[k]; ++letter) segment[gap] += text[letter];
+      gap = k + 1;
+      matched[k] = text[letter++];
+    }
+    for (; letter < place.end; ++letter) segment[gap] += text[letter];
+    segment[length] += text.substr(place.end);
   }
-  for (; letter < place.end; ++letter) segment[gap] += text[letter];
-  segment[length] += text.substr(place.end);
   Aligned result;
   result.rows.assign(aligned.rows.size(), std::string());
   for (int g = 0; g <= length; ++g) {
     const int from = g == 0 ? 0 : columns[g - 1] + 1;
     const int to = g == length ? width : columns[g];
     const int held = to - from;
-    const int needed = static_cast<int>(segment[g].size());
+    int needed = 0;
+    for (const std::vector<std::string>& segment : segments)
+      needed = std::max(needed, static_cast<int>(segment[g].size()));
     const int added = std::max(0, needed - held);
     // Before the element the letters sit flush against it, elsewhere flush
     // after the column before them.
     const bool right = g == 0;
     for (std::size_t r = 0; r < aligned.rows.size(); ++r) {
-      std::string part = aligned.rows[r].substr(from, held);
-      if (r == index) {
-        const std::string pad(held + added - needed, kGap);
-        part = right ? pad + segment[g] : segment[g] + pad;
-      } else if (right) {
-        part = std::string(added, kGap) + part;
+      std::string part;
+      if (placedAs[r] >= 0) {
+        const std::string& letters = segments[placedAs[r]][g];
+        const std::string pad(held + added - letters.size(), kGap);
+        part = right ? pad + letters : letters + pad;
       } else {
-        part += std::string(added, kGap);
+        part = aligned.rows[r].substr(from, held);
+        if (right) part = std::string(added, kGap) + part;
+        else part += std::string(added, kGap);
       }
       result.rows[r] += part;
-      if (g < length) result.rows[r] += r == index ? matched[g] : aligned.rows[r][columns[g]];
+      if (g < length)
+        result.rows[r] += placedAs[r] >= 0 ? matches[placedAs[r]][g] : aligned.rows[r][columns[g]];
     }
     const std::string marks = aligned.structure.substr(from, held);
     result.structure += right ? std::string(added, '.') + marks : marks + std::string(added, '.');
@@ -476,6 +500,23 @@ Aligned WithRowReplaced(const Aligned& aligned, std::size_t index, const std::st
   return kept;
 }
 
+// The consensus model of the element of `aligned` (its shared pairs' span)
+// and the alignment columns of the model's columns; a model of no columns
+// when there is no shared pair.
+ConsensusModel ElementModel(const Aligned& aligned, std::vector<int>* columns,
+                            std::string* shared = nullptr) {
+  const std::string pairs = ElementRefiner::SharedPairs(aligned.rows, aligned.structure);
+  if (shared != nullptr) *shared = pairs;
+  columns->clear();
+  const std::size_t first = pairs.find('(');
+  if (first == std::string::npos) return ConsensusModel();
+  const std::size_t last = pairs.rfind(')');
+  ConsensusModel model =
+      ConsensusModel::Build(ColumnsOf(aligned.rows, first, last), PairsWithin(pairs, first, last));
+  for (int column : model.Columns()) columns->push_back(static_cast<int>(first) + column);
+  return model;
+}
+
 // Members whose stretch holds the element less well than another place in
 // their sequence does: the search keeps one window of each sequence, and in
 // a few it is a hairpin of some other kind. Every member's sequence is
@@ -489,22 +530,17 @@ bool MoveMembers(Aligned& aligned, const std::vector<int>& members, int longestW
                  std::vector<Stretch>& stretches) {
   bool anyMoved = false;
   std::string shared;
-  std::size_t first = 0;
+  std::vector<int> columns;
   ConsensusModel model;
   bool stale = true;
   double needed = 0.0;
   for (std::size_t index = 0; index < members.size(); ++index) {
     // A moved row changes the columns, and tells the model more.
     if (stale) {
-      shared = ElementRefiner::SharedPairs(aligned.rows, aligned.structure);
-      first = shared.find('(');
-      if (first == std::string::npos) return anyMoved;
-      const std::size_t last = shared.rfind(')');
-      model = ConsensusModel::Build(ColumnsOf(aligned.rows, first, last),
-                                    PairsWithin(shared, first, last));
+      model = ElementModel(aligned, &columns, &shared);
       if (model.Length() == 0) return anyMoved;
       stale = false;
-      // The fit a place must reach: half of what the members' stretches
+      // The fit a place must reach: a share of what the members' stretches
       // give, the median of them, so that a sequence without the element
       // is not moved to a chance likeness of it.
       if (index == 0) {
@@ -535,9 +571,7 @@ bool MoveMembers(Aligned& aligned, const std::vector<int>& members, int longestW
     const std::string movedText = moved.sequence.substr(moved.start, moved.end - moved.start);
     const ModelAlignment place = ModelAligner::Align(model, movedText);
     if (!place.aligned) continue;
-    std::vector<int> columns;
-    for (int column : model.Columns()) columns.push_back(static_cast<int>(first) + column);
-    Aligned next = WithRowReplaced(aligned, index, movedText, place, columns);
+    Aligned next = WithRowsPlaced(aligned, {{index, movedText, place}}, columns);
     const std::string nextShared = ElementRefiner::SharedPairs(next.rows, next.structure);
     const int pairsThere = RowPairCount(next.rows[index], nextShared);
     if (pairsThere < RowPairCount(aligned.rows[index], shared) ||
@@ -549,6 +583,71 @@ bool MoveMembers(Aligned& aligned, const std::vector<int>& members, int longestW
     anyMoved = true;
   }
   return anyMoved;
+}
+
+// The members beyond those the alignment was made of (`rest`), each
+// stretch aligned on its own and added to the alignment; `members` gains
+// those placed, in the alignment's order. With `byModel` a stretch is
+// aligned to the element's consensus model (pairs and letters together),
+// else to the alignment's columns by letters alone, at a tenth of the cost.
+// A member that cannot be placed keeps what it has.
+void AddMembers(Aligned& aligned, const std::vector<int>& rest,
+                const std::vector<Stretch>& stretches, bool byModel, std::vector<int>& members) {
+  std::vector<int> columns;
+  const ConsensusModel model = ElementModel(aligned, &columns);
+  if (model.Length() == 0) return;
+  std::vector<Placement> placements;
+  for (int row : rest) {
+    const Stretch& stretch = stretches[row];
+    Placement placement;
+    placement.text = stretch.sequence.substr(stretch.start, stretch.end - stretch.start);
+    placements.push_back(std::move(placement));
+  }
+  if (byModel) {
+    // The element holds the region: it is searched only as far beside the
+    // region as the element could reach.
+    const int span = model.Span(0, model.Length() - 1);
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+      const Stretch& stretch = stretches[rest[k]];
+      Placement& placement = placements[k];
+      const int reach = std::max(0, span - (stretch.regionEnd - stretch.regionStart)) +
+                        ElementRefiner::kModelReach;
+      const int from = std::max(0, stretch.regionStart - stretch.start - reach);
+      const int to = std::min(static_cast<int>(placement.text.size()),
+                              stretch.regionEnd - stretch.start + reach);
+      placement.place = ModelAligner::Align(model, placement.text.substr(from, to - from));
+      if (!placement.place.aligned) continue;
+      placement.place.start += from;
+      placement.place.end += from;
+      for (int& position : placement.place.position)
+        if (position >= 0) position += from;
+    }
+  } else {
+    std::vector<std::string> texts;
+    for (const Placement& placement : placements) texts.push_back(placement.text);
+    const std::vector<std::vector<int>> placed = StructuralAligner::PlaceAll(aligned.rows, texts, 0.0);
+    columns.clear();
+    for (std::size_t column = 0; column < aligned.structure.size(); ++column)
+      columns.push_back(static_cast<int>(column));
+    for (std::size_t k = 0; k < placements.size(); ++k) {
+      ModelAlignment& place = placements[k].place;
+      place.aligned = true;
+      place.start = 0;
+      place.end = static_cast<int>(placements[k].text.size());
+      place.position = placed[k];
+    }
+  }
+  std::vector<Placement> kept;
+  for (std::size_t k = 0; k < rest.size(); ++k) {
+    if (!placements[k].place.aligned) continue;
+    placements[k].index = aligned.rows.size() + kept.size();
+    kept.push_back(std::move(placements[k]));
+    members.push_back(rest[k]);
+  }
+  if (kept.empty()) return;
+  Aligned grown = aligned;
+  grown.rows.resize(aligned.rows.size() + kept.size(), std::string(aligned.structure.size(), kGap));
+  aligned = WithRowsPlaced(grown, kept, columns);
 }
 
 // The motif with its rows as they are, marked refined.
@@ -713,10 +812,30 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   for (const MotifRow& row : motif.rows) {
     // Only the sequences that carry the motif shape its element.
     stretches.push_back(row.hasMembership && !row.member ? Stretch()
-                                                          : MakeStretch(row, longestWindow, thorough));
+                                                          : MakeStretch(row, longestWindow, false));
     if (stretches.back().usable) members.push_back(static_cast<int>(stretches.size()) - 1);
   }
   if (members.empty()) return Unchanged(motif);
+  // Aligning rows to each other costs the square of their number: the
+  // element is found from the kMaxAligned regions that fit the found
+  // profile best (in their order), and every other region's stretch is
+  // then aligned to the element's model alone.
+  std::vector<int> rest;
+  if (members.size() > kMaxAligned) {
+    std::vector<int> byFit = members;
+    std::stable_sort(byFit.begin(), byFit.end(), [&motif](int a, int b) {
+      const MotifRow& x = motif.rows[a];
+      const MotifRow& y = motif.rows[b];
+      return x.hasFitness && (!y.hasFitness || x.fitness > y.fitness);
+    });
+    std::vector<bool> chosen(motif.rows.size(), false);
+    for (std::size_t k = 0; k < kMaxAligned; ++k) chosen[byFit[k]] = true;
+    std::vector<int> sample;
+    for (int row : members) (chosen[row] ? sample : rest).push_back(row);
+    members = std::move(sample);
+  }
+  if (thorough)
+    for (int row : members) stretches[row] = MakeStretch(motif.rows[row], longestWindow, true);
 
   // The stretches' own folds (folded when they were marked).
   std::vector<std::string> ownFolds;
@@ -808,6 +927,12 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
       alignment = std::move(best.rows);
       fold.structure = std::move(best.structure);
     }
+  }
+  if (!rest.empty()) {
+    Aligned whole{alignment, fold.structure};
+    AddMembers(whole, rest, stretches, thorough, members);
+    alignment = std::move(whole.rows);
+    fold.structure = std::move(whole.structure);
   }
   const std::string shared = SharedPairs(alignment, fold.structure);
   const std::size_t first = shared.find('(');

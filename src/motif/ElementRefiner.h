@@ -56,6 +56,9 @@ class ElementRefiner {
   // there, and which share of the members' median fit the place must reach.
   static constexpr double kMoveGain = 3.0;
   static constexpr double kMoveFit = 0.4;
+  // The most regions aligned to each other; the others are aligned to the
+  // element they make.
+  static constexpr std::size_t kMaxAligned = 40;
 
   // The refined form of `motif`: rows match its rows one for one, isRefined
   // is set, and refined is empty. Each region's stretch reaches as far on

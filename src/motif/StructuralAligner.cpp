@@ -331,3 +331,24 @@ std::vector<std::string> StructuralAligner::RealignAll(std::vector<std::string> 
   }
   return alignment;
 }
+
+std::vector<std::vector<int>> StructuralAligner::PlaceAll(const std::vector<std::string>& alignment,
+                                                          const std::vector<std::string>& rows,
+                                                          double stateWeight) {
+  std::vector<std::vector<int>> placed;
+  if (alignment.empty()) return std::vector<std::vector<int>>(rows.size());
+  const std::vector<ColumnScores> scores = ScoreColumns(alignment, stateWeight);
+  for (const std::string& letters : rows) {
+    std::vector<int> position;
+    int next = 0;
+    for (Move move : AlignToColumns(letters, scores)) {
+      if (move == kInserted) {
+        ++next;
+        continue;
+      }
+      position.push_back(move == kMatched ? next++ : -1);
+    }
+    placed.push_back(std::move(position));
+  }
+  return placed;
+}

@@ -63,6 +63,13 @@ class StructuralAligner {
   static std::vector<std::string> RealignAll(std::vector<std::string> alignment,
                                              const std::string& consensus, bool fivePrime,
                                              double stateWeight = kStateMatch);
+  // Each of `rows` aligned on its own to the columns of `alignment`, which
+  // stays as it is: per column, the index of the row's letter placed there,
+  // -1 where the row leaves a gap (the letters between have columns of
+  // their own). Linear in the rows, where adding them one by one is not.
+  static std::vector<std::vector<int>> PlaceAll(const std::vector<std::string>& alignment,
+                                                const std::vector<std::string>& rows,
+                                                double stateWeight = kStateMatch);
 };
 
 #endif

@@ -167,6 +167,28 @@ TEST(ElementRefiner, RowsFoundOnAnotherHairpinMoveToTheirElement) {
   EXPECT_GE(kept.end, none.start);
 }
 
+// A motif of more regions than are aligned to each other: the rest are
+// aligned to the element found from the others, and hold it as they do,
+// in the thorough refinement and in the quick one.
+TEST(ElementRefiner, RegionsBeyondThoseAlignedTogetherTakeTheWholeElement) {
+  const int rows = static_cast<int>(ElementRefiner::kMaxAligned) * 3;
+  const Planted planted = PlantedFamily(rows, 17);
+  for (bool thorough : {true, false}) {
+    SCOPED_TRACE(thorough ? "thorough" : "quick");
+    const Motif refined = ElementRefiner::Refine(planted.motif, 40, nullptr, thorough);
+    ExpectWellFormed(planted.motif, refined);
+    EXPECT_EQ(std::count(refined.consensus.begin(), refined.consensus.end(), '('), 11)
+        << refined.consensus;
+    int whole = 0;
+    for (int index = 0; index < rows; ++index) {
+      const MotifRow& row = refined.rows[index];
+      whole += row.start == planted.elementStart[index] && row.end == planted.elementEnd[index] &&
+               std::count(row.structure.begin(), row.structure.end(), '(') == 11;
+    }
+    EXPECT_GE(whole, rows * 9 / 10);
+  }
+}
+
 // The planted family with hairpin loops of differing length: the stems'
 // pairs must still line up in every row, the extra loop letters aligned
 // as inserts.
