@@ -83,6 +83,76 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
 
 }  // namespace
 
+bool MotifsRun::SharesWindow(const Motif& motif, const std::vector<Motif>& reported) {
+  for (const MotifRow& row : motif.rows)
+    for (const Motif& other : reported)
+      for (const MotifRow& taken : other.rows)
+        if (taken.sequence == row.sequence &&
+            (row.start == 0 || taken.start == 0 || (row.start <= taken.end && taken.start <= row.end)))
+          return true;
+  return false;
+}
+
+std::string MotifsRun::AddOtherRanges(int chosen, std::vector<std::vector<Step>>& chains,
+                                      const std::vector<std::vector<RangeSignificance>>& figures,
+                                      const SetScores& setScores) const {
+  // Every motif of every range's chain is a column. The chosen chain
+  // offers none: its reported motifs are taken and it ends where a motif is
+  // not significant; its other columns still count for the control sets.
+  std::vector<std::vector<std::optional<double>>> columns;
+  std::vector<std::pair<std::size_t, std::size_t>> at;  // range, position
+  for (std::size_t r = 0; r < setScores.size(); ++r)
+    for (std::size_t k = 0; k < setScores[r].size() && k < chains[r].size(); ++k) {
+      columns.push_back(setScores[r][k]);
+      at.emplace_back(r, k);
+    }
+  std::vector<bool> taken(columns.size(), false);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    taken[c] = at[c].first == static_cast<std::size_t>(chosen);
+  std::ostringstream out;
+  bool any = false;
+  while (_findings.motifs.size() < static_cast<std::size_t>(_settings.motifs)) {
+    std::size_t best = columns.size();
+    double bestP = 2.0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const Step& step = chains[at[c].first][at[c].second];
+      if (taken[c] || step.members < kLeastMembers || SharesWindow(step.motif, _findings.motifs))
+        continue;
+      const double p = Significance::PermutationPOf(columns, c);
+      if (p < bestP) {
+        best = c;
+        bestP = p;
+      }
+    }
+    if (best == columns.size()) break;
+    const auto [r, k] = at[best];
+    Step& step = chains[r][k];
+    const bool reportedHere = bestP <= kSignificance;
+    if (!any)
+      out << "\nFurther motifs of the other searches (of any range; members on none of the "
+             "windows of the motifs reported), judged against every control set's motifs of "
+             "every range and position:\n\nmotif\tlengths\tmotif_of_range\tmembers\t"
+             "members_score\tadjusted_p\treported\n";
+    any = true;
+    const LengthRange& range = _settings.ranges[r];
+    out << (reportedHere ? std::to_string(_findings.motifs.size() + 1) : "-") << "\t"
+        << range.minLength << "-" << range.maxLength << "\t" << k + 1 << "\t" << step.members
+        << "/" << step.tested << "\t" << Format("%.4f", step.membersScore) << "\t"
+        << Significance::FormatP(bestP) << "\t" << (reportedHere ? "yes" : "no") << "\n";
+    if (!reportedHere) break;
+    taken[best] = true;
+    Motif motif = std::move(step.motif);
+    motif.motifNumber = static_cast<int>(_findings.motifs.size()) + 1;
+    RangeSignificance figure = figures[r][k];
+    figure.adjustedP = bestP;
+    motif.significance = Significance::Summarise(figure);
+    if (_settings.background != nullptr)
+      motif.significance.controlsKind = "background-window (" + _settings.backgroundName + ")";
+    _findings.motifs.push_back(std::move(motif));
+  }
+  return out.str();
+}
+
 double MotifsRun::Judged(const Step& step) { return step.membersScore; }
 
 MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
@@ -253,9 +323,7 @@ std::string MotifsRun::Run() const {
   std::ostream& messages = _manager.GetMessageStream();
   std::vector<std::vector<Step>> chains;
   std::vector<std::vector<RangeSignificance>> figures;
-  // Per range, per motif: the best score of the input, then of every
-  // control set (none: no profile).
-  std::vector<std::vector<std::vector<std::optional<double>>>> setScores(rangeCount);
+  SetScores setScores(rangeCount);
   for (int r = 0; r < rangeCount; ++r) {
     const LengthRange& range = _settings.ranges[r];
     if (rangeCount > 1)
@@ -385,6 +453,9 @@ std::string MotifsRun::Run() const {
     }
     _findings.motifs.push_back(std::move(reported[k].motif));
   }
+  if (_settings.autoMode && !_findings.motifs.empty() &&
+      _findings.motifs.size() < static_cast<std::size_t>(_settings.motifs))
+    summary += AddOtherRanges(chosen, chains, figures, setScores);
   if (_findings.motifs.empty() && _settings.autoMode) {
     _findings.noSignificantMotif = true;
     summary += "\nNo significant motif.\n";

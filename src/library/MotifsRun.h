@@ -45,6 +45,10 @@ class MotifsRun {
 
   // Whether a motif at this adjusted p-value is reported with --auto.
   static constexpr double kSignificance = 0.05;
+  // Whether a member of `motif` lies on a window of a member of one of
+  // `reported` (a member of unknown place counts as lying there): a motif
+  // of another range's search may not take a region of one reported.
+  static bool SharesWindow(const Motif& motif, const std::vector<Motif>& reported);
 
  private:
   struct Step {
@@ -79,6 +83,17 @@ class MotifsRun {
                           const std::vector<std::vector<std::vector<std::pair<int, int>>>>* masks =
                               nullptr,
                           const std::vector<unsigned>* members = nullptr) const;
+  // Per range, per motif: the figure of the input, then of every control
+  // set (none: no profile).
+  using SetScores = std::vector<std::vector<std::vector<std::optional<double>>>>;
+  // With --auto, when the chosen range's chain ends short of --motifs:
+  // further motifs from the other ranges' chains, each carried by at least
+  // 3 members on none of the windows of the motifs reported, the most
+  // significant first while its p-value over every chain's motifs
+  // (Significance::PermutationPOf) is at most 0.05. Returns their summary.
+  std::string AddOtherRanges(int chosen, std::vector<std::vector<Step>>& chains,
+                             const std::vector<std::vector<RangeSignificance>>& figures,
+                             const SetScores& setScores) const;
   std::string FormatMotifs(const LengthRange& range, const std::vector<Step>& steps,
                            const std::vector<RangeSignificance>* figures) const;
   std::string DescribeControls() const;

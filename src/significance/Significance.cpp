@@ -263,3 +263,10 @@ double Significance::PermutationP(const std::vector<std::vector<std::optional<do
   if (asExtreme > 0 || !anyScore) return rank;
   return std::min(rank, std::min(1.0, least[0] * static_cast<double>(scores.size())));
 }
+
+double Significance::PermutationPOf(std::vector<std::vector<std::optional<double>>> scores,
+                                    std::size_t column) {
+  for (std::size_t c = 0; c < scores.size(); ++c)
+    if (c != column && !scores[c].empty()) scores[c][0].reset();
+  return PermutationP(scores);
+}

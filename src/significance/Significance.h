@@ -82,6 +82,12 @@ class Significance {
   // is smaller. With n controls no motif is significant at the 5% level in
   // more than 1 / (n + 1) of inputs without one.
   static double PermutationP(const std::vector<std::vector<std::optional<double>>>& scores);
+  // The same for one column of `scores` picked after the fact among all of
+  // them (a motif of any range and position): every control set's
+  // smallest tail over every column, the input's over `column` alone, so
+  // that choosing among the columns is paid for.
+  static double PermutationPOf(std::vector<std::vector<std::optional<double>>> scores,
+                               std::size_t column);
 
   // The figures the motif's writers carry.
   static MotifSignificance Summarise(const RangeSignificance& range);

@@ -11,8 +11,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "MotifsRun.h"
+#include "Sequence.h"
 #include "Significance.h"
 #include "test_front_support.h"
 
@@ -488,6 +491,66 @@ TEST(MembersSignificance, PermutationPValues) {
   Scores second = with(1.0);
   second[5] = 4.0;
   EXPECT_DOUBLE_EQ(Significance::PermutationP({with(3.0), second}), 2.0 / 20.0);
+}
+
+// A motif picked among the motifs of every range and position pays for
+// the choice: the controls' best column against the input's one.
+TEST(MembersSignificance, PermutationPOfAColumnPickedAmongMany) {
+  using Scores = std::vector<std::optional<double>>;
+  const auto column = [](std::optional<double> input, double base, int lift = -1) {
+    Scores sets{input};
+    for (int k = 0; k < 19; ++k) sets.push_back(k == lift ? 4.0 : base + 0.01 * k);
+    return sets;
+  };
+  const std::vector<Scores> columns{column(3.0, 1.0), column(1.1, 1.0), column(3.0, 2.0)};
+  // Alone, the input's strong column would be far beyond its controls.
+  const double alone = Significance::PermutationP({columns[0]});
+  EXPECT_LT(alone, 1e-6);
+  // Picked among three: never below its p alone, the fitted tail paid
+  // three times; the input's other strong column lends it nothing.
+  const double picked = Significance::PermutationPOf(columns, 0);
+  EXPECT_GE(picked, alone);
+  EXPECT_NEAR(picked, 3.0 * alone, 1e-12 + 1e-9 * alone);
+  // A weak column is not lifted by a strong one beside it.
+  EXPECT_GE(Significance::PermutationPOf(columns, 1), 0.5);
+  // A control whose best lies in another column counts against the input.
+  std::vector<Scores> rival = columns;
+  rival[2] = column(std::nullopt, 1.0, 7);
+  EXPECT_DOUBLE_EQ(Significance::PermutationPOf(rival, 0), 2.0 / 20.0);
+  // The input's own figure missing: no motif.
+  EXPECT_DOUBLE_EQ(Significance::PermutationPOf({column(std::nullopt, 1.0), columns[0]}, 0), 1.0);
+}
+
+// A motif of another range's search is reported only where none of its
+// members lies on a window of a reported motif's member.
+TEST(Members, MotifOfAnotherRangeTakesNoReportedWindow) {
+  const Sequence first("s1", "ACGUACGUACGUACGUACGUACGUACGUACGU");
+  const Sequence second("s2", "ACGUACGUACGUACGUACGUACGUACGUACGU");
+  const auto motif = [](std::vector<std::tuple<const Sequence*, int, int>> members) {
+    Motif m;
+    for (const auto& [sequence, start, end] : members) {
+      MotifRow row;
+      row.sequence = sequence;
+      row.start = start;
+      row.end = end;
+      m.rows.push_back(row);
+    }
+    return m;
+  };
+  const std::vector<Motif> reported{motif({{&first, 10, 19}}), motif({{&second, 1, 5}})};
+  const struct {
+    Motif candidate;
+    bool shares;
+  } cases[] = {
+      {motif({{&first, 20, 30}, {&second, 6, 12}}), false},  // beside both
+      {motif({{&first, 19, 30}}), true},                     // one letter in common
+      {motif({{&first, 1, 10}}), true},
+      {motif({{&first, 12, 14}}), true},                     // inside
+      {motif({{&second, 20, 30}, {&first, 5, 40}}), true},   // around, second member
+      {motif({{&first, 0, 0}}), true},                       // place unknown
+      {motif({}), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MotifsRun::SharesWindow(c.candidate, reported), c.shares);
 }
 
 // Calibration of the motif's adjusted p-value: over 100 seeded inputs of
