@@ -97,7 +97,8 @@ struct Settings {
   std::optional<double> memberQ;   // --member-q; unset: 0.05
   // --member-fit: "alignment" (or empty) judges a window by its aligned
   // log-odds score against the motif; "extension" by the motif's score with
-  // the window added.
+  // the window added; "model" aligns the motif's consensus model to each
+  // whole sequence.
   std::string memberFit;
   std::optional<int> motifs;       // --motifs; unset: 1
   std::string backgroundFile;      // --background; empty: shuffled controls

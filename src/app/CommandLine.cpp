@@ -149,10 +149,10 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     if (is("--member-fit")) {
       _members = true;
       const std::string fit = hasValue() ? takeValue() : "";
-      if (fit == "alignment" || fit == "extension")
+      if (fit == "alignment" || fit == "extension" || fit == "model")
         _memberFit = fit;
       else
-        SetError("Option --member-fit needs 'extension' or 'alignment'.");
+        SetError("Option --member-fit needs 'alignment', 'extension' or 'model'.");
     }
     if (is("--background")) {
       _members = true;

@@ -88,10 +88,11 @@ class CommandLine {
   // without the members' regions until N motifs are found; --background
   // FILE draws the controls from the user's sequences instead of shuffles;
   // --member-fit extension judges a window by the motif's score with it
-  // added instead of its aligned log-odds score against the motif.
+  // added, --member-fit model by the motif's consensus model aligned to the
+  // whole sequence, instead of its aligned log-odds score against the motif.
   bool _members = false;
   double _memberQ = 0.05;
-  std::string _memberFit;  // "extension" or "alignment"; empty: alignment
+  std::string _memberFit;  // "alignment", "extension" or "model"; empty: alignment
   int _motifs = 1;
   std::string _backgroundFileName;
 

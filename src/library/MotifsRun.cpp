@@ -59,6 +59,25 @@ std::vector<double> MemberP(const std::vector<double>& observed,
   return p;
 }
 
+const char* FitName(MemberTest::Fit fit) {
+  switch (fit) {
+    case MemberTest::Fit::kAlignment: return "alignment";
+    case MemberTest::Fit::kModel: return "model";
+    case MemberTest::Fit::kExtension: break;
+  }
+  return "extension";
+}
+
+// The end of the motif table's heading: which fit judged the members.
+const char* FitHeading(MemberTest::Fit fit) {
+  switch (fit) {
+    case MemberTest::Fit::kAlignment: return ", fit by aligned log-odds score";
+    case MemberTest::Fit::kModel: return ", fit by consensus model score";
+    case MemberTest::Fit::kExtension: break;
+  }
+  return "";
+}
+
 MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
   MotifRow row;
   const Sequence& sequence = *region.GetParent();
@@ -163,8 +182,7 @@ void MotifsRun::DescribeSettings() const {
   _findings.settings.emplace_back("motifs searched (--motifs)", std::to_string(_settings.motifs));
   _findings.settings.emplace_back("member q-value (--member-q)",
                                   Significance::FormatP(_settings.memberQ));
-  _findings.settings.emplace_back("member fit (--member-fit)",
-                                  _settings.alignedFit ? "alignment" : "extension");
+  _findings.settings.emplace_back("member fit (--member-fit)", FitName(_settings.fit));
   _findings.settings.emplace_back("null forms per sequence", std::to_string(_settings.nullForms) +
                                                                  ", " + DescribeControls());
 }
@@ -187,9 +205,7 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
   AlignmentManager& run = letters != nullptr ? *control : _manager;
   const SearchSettings search = run.GetSettings();
   const MemberTest test(run.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
-                        MemberP,
-                        _settings.alignedFit ? MemberTest::Fit::kAlignment
-                                             : MemberTest::Fit::kExtension);
+                        MemberP, _settings.fit);
   std::vector<Step> steps;
   AlignmentManager::Mask mask(forms.CountSequences());
   for (int k = 1; k <= motifs; ++k) {
@@ -203,7 +219,8 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       if (profiles.empty()) return;
       std::vector<MemberTest::Subject> subjects;
       for (std::size_t i = 0; i < sequences.size(); ++i)
-        subjects.push_back({sequences[i], forms.GetForms(i)});
+        subjects.push_back({sequences[i], forms.GetForms(i),
+                            i < mask.size() ? mask[i] : std::vector<std::pair<int, int>>()});
       const MemberTest::Result result = test.Run(*profiles[0], subjects);
       tested = true;
       step.members = result.CountMembers();
@@ -282,7 +299,7 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
       << ": members are sequences whose q-value is at most "
       << Significance::FormatP(_settings.memberQ) << " against " << _settings.nullForms
       << " null forms each (" << DescribeControls() << ")"
-      << (_settings.alignedFit ? ", fit by aligned log-odds score" : "") << "\n\n";
+      << FitHeading(_settings.fit) << "\n\n";
   out << "motif\tmembers\tbest_score\tmembers_score";
   if (figures != nullptr) out << "\tz\tempirical_p\tfitted_p\tadjusted_p\treported";
   out << "\n";

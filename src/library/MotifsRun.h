@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "MemberTest.h"
 #include "Motif.h"
 #include "Significance.h"
 
@@ -25,7 +26,8 @@ class MotifsRun {
   struct Settings {
     int motifs = 1;           // --motifs
     double memberQ = 0.05;    // --member-q
-    bool alignedFit = false;  // --member-fit alignment
+    // --member-fit: how a window's fit is measured.
+    MemberTest::Fit fit = MemberTest::Fit::kExtension;
     int nullForms = 20;       // null forms per sequence of the member test
     long seed = 1;            // --seed
     const Background* background = nullptr;  // --background, or shuffles

@@ -96,8 +96,8 @@ std::string CheckSettings(const Settings& settings) {
   if (settings.memberQ && !(*settings.memberQ > 0.0 && *settings.memberQ <= 1.0))
     return "Option --member-q needs a number above 0 and at most 1.";
   if (!settings.memberFit.empty() && settings.memberFit != "extension" &&
-      settings.memberFit != "alignment")
-    return "Option --member-fit needs 'extension' or 'alignment'.";
+      settings.memberFit != "alignment" && settings.memberFit != "model")
+    return "Option --member-fit needs 'alignment', 'extension' or 'model'.";
   if (settings.motifs && (*settings.motifs < 1 || *settings.motifs > 50))
     return "Option --motifs needs a whole number from 1 to 50.";
   return "";
@@ -243,7 +243,9 @@ Findings Run::Search() {
       MotifsRun::Settings test;
       test.motifs = settings.motifs.value_or(test.motifs);
       test.memberQ = settings.memberQ.value_or(test.memberQ);
-      test.alignedFit = settings.memberFit != "extension";
+      test.fit = settings.memberFit == "extension" ? MemberTest::Fit::kExtension
+                 : settings.memberFit == "model"   ? MemberTest::Fit::kModel
+                                                   : MemberTest::Fit::kAlignment;
       test.seed = settings.shuffleSeed;
       test.background = _state->background.get();
       test.backgroundName = settings.backgroundFile;

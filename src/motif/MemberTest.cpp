@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "Alphabet.h"
+#include "ConsensusModel.h"
+#include "ModelAligner.h"
+#include "MotifBuilder.h"
 #include "Profile.h"
 #include "Region.h"
 #include "Sequence.h"
@@ -146,6 +149,81 @@ BestWindow BestAlignedFit(const Profile& motif, const Sequence& sequence, int to
       fit.window = region;
     }
   }
+  return fit;
+}
+
+// The motif as a consensus model: its rows, and the pairs that more than
+// half of them hold in their own folds.
+ConsensusModel ModelOf(const Profile& motif) {
+  const std::vector<const Region*> held = motif.GetRegions();
+  const std::vector<std::string> aligned = motif.GetAlignedStrings();
+  std::vector<std::string> structures;
+  for (std::size_t r = 0; r < held.size(); ++r)
+    structures.push_back(MotifBuilder::AlignStructure(aligned[r], held[r]->GetStructure()));
+  return ConsensusModel::Build(aligned,
+                               MotifBuilder::ConsensusStructure(structures, motif.GetLength()));
+}
+
+// Letters scanned at once: the programme's cells grow with the text, so a
+// long sequence is scanned in pieces that overlap by the element's reach.
+constexpr int kScanPiece = 1200;
+
+// The model's best place in `letters` outside the `masked` stretches
+// (0-based, end exclusive): each free stretch scanned in overlapping pieces.
+ModelAlignment BestPlace(const ConsensusModel& model, const std::string& letters,
+                         const std::vector<std::pair<int, int>>& masked) {
+  ModelAlignment best;
+  const int n = static_cast<int>(letters.size());
+  const int reach = 2 * model.Span(0, model.Length() - 1) + ModelAligner::kSlack;
+  const int piece = std::max(kScanPiece, 3 * reach);
+  std::vector<std::pair<int, int>> stops = masked;
+  std::sort(stops.begin(), stops.end());
+  int from = 0;
+  const auto scan = [&](int start, int end) {
+    for (int at = start; at < end; at += piece - reach) {
+      const int to = std::min(end, at + piece);
+      ModelAlignment here = ModelAligner::Align(model, letters.substr(at, to - at));
+      if (here.aligned && (!best.aligned || here.score > best.score)) {
+        here.start += at;
+        here.end += at;
+        for (int& position : here.position) position += position >= 0 ? at : 0;
+        best = std::move(here);
+      }
+      if (to == end) break;
+    }
+  };
+  for (const auto& [first, last] : stops) {
+    if (first > from) scan(from, std::min(first, n));
+    from = std::max(from, last);
+  }
+  if (from < n) scan(from, n);
+  return best;
+}
+
+// The model's best place in the sequence, with the window that covers most
+// of it; a place no window overlaps has no window (for a null form, whose
+// windows are never reported, the place alone counts).
+BestWindow BestModelFit(const Profile& motif, const ConsensusModel& model, const Sequence& sequence,
+                        const std::vector<std::pair<int, int>>& masked, int tolerance,
+                        bool needsWindow) {
+  BestWindow fit;
+  if (model.Length() == 0) return fit;
+  const ModelAlignment place = BestPlace(model, sequence.GetLetters(), masked);
+  if (!place.aligned) return fit;
+  int bestOverlap = 0;
+  for (int r = 0; r < sequence.CountRegions(); ++r) {
+    Region* region = sequence.GetRegionAtIndex(r);
+    if (!motif.CanAlign(*region, tolerance)) continue;
+    const int overlap = std::min(place.end, region->GetStart() + region->GetSize()) -
+                        std::max(place.start, region->GetStart());
+    if (overlap > bestOverlap) {
+      bestOverlap = overlap;
+      fit.window = region;
+    }
+  }
+  if (fit.window == nullptr && needsWindow) return fit;
+  fit.any = true;
+  fit.score = place.score;
   return fit;
 }
 
@@ -298,6 +376,18 @@ MemberTest::Result MemberTest::Rounds(std::vector<const Region*> members,
         motif = own.get();
       }
       if (motif == nullptr) return;
+      if (_fit == Fit::kModel) {
+        // One model per subject, for the sequence and its null forms alike;
+        // the forms are never masked, which only makes them harder to beat.
+        const ConsensusModel model = ModelOf(*motif);
+        observed[s] = BestModelFit(*motif, model, *subjects[s].sequence, subjects[s].masked,
+                                   _tolerance, true);
+        for (Sequence* form : subjects[s].nullForms) {
+          const BestWindow fit = BestModelFit(*motif, model, *form, {}, _tolerance, false);
+          if (fit.any) null[s].push_back(fit.score);
+        }
+        return;
+      }
       const auto best = _fit == Fit::kAlignment ? BestAlignedFit : BestFit;
       observed[s] = best(*motif, *subjects[s].sequence, _tolerance);
       for (Sequence* form : subjects[s].nullForms) {

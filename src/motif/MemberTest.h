@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Profile;
@@ -24,6 +25,9 @@ class MemberTest {
   struct Subject {
     Sequence* sequence = nullptr;
     std::vector<Sequence*> nullForms;
+    // Stretches of the sequence (0-based, end exclusive) taken by earlier
+    // motifs, where the model fit never places the motif.
+    std::vector<std::pair<int, int>> masked;
   };
   // The p-values of every subject's observed best fit at once, given the
   // best fits of every subject's null forms (a form without any window is
@@ -58,7 +62,12 @@ class MemberTest {
   // kAlignment: the window's log-odds score aligned to the motif's columns,
   // letters and paired or unpaired state together; it separates a copy of
   // the element from a random stem-loop far better.
-  enum class Fit { kExtension, kAlignment };
+  // kModel: the motif as a consensus model (its rows' letters, the pairs most
+  // of them fold, pair letters emitted together) aligned to the whole
+  // sequence outside earlier motifs' stretches; the window is the one that
+  // covers most of the best place. It sees an element that covaries, or that
+  // no single window folds cleanly.
+  enum class Fit { kExtension, kAlignment, kModel };
 
   // tolerance: the search's "-s", which windows a profile can take.
   MemberTest(WorkerPool& pool, int tolerance, double memberQ, PValues pValues,

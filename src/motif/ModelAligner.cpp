@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "Sequence.h"
+
 namespace {
 
 constexpr float kNone = -1e30f;
@@ -23,12 +25,27 @@ struct Node {
   int band = 0;       // most letters the node itself takes
   int entryBand = 0;  // most letters its entry takes (its parent's band)
   std::vector<float> node, entered, both;
+  // Its ways' costs per letter code (kCodes: A C G T, then no nucleotide),
+  // computed once: the programme asks for them at every cell. A single
+  // column's letter, or a pair's left letter alone (single) and right letter
+  // alone (rightAlone); a pair's two letters; skipping the node's columns.
+  std::array<float, 5> single{}, rightAlone{};
+  std::array<float, 25> pair{};
+  float skip = 0.0f;
 };
+
+// The letter each code stands for when the costs are computed.
+constexpr char kCodes[] = "ACGTN";
 
 class Programme {
  public:
   Programme(const ConsensusModel& model, const std::string& text)
-      : model_(model), text_(text), length_(static_cast<int>(text.size())) {
+      : model_(model), length_(static_cast<int>(text.size())) {
+    code_.resize(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const int base = Sequence::NucleotideIndex(text[k]);
+      code_[k] = static_cast<unsigned char>(base < 0 ? 4 : base);
+    }
     root_ = Make(0, model.Length() - 1, Entry::kPlain, 0);
     std::size_t cells = 0;
     for (const Node& node : nodes_) {
@@ -90,6 +107,31 @@ class Programme {
     } else {
       node.kind = Kind::kSplit;
     }
+    // The same sums, in the same order, that each way's cost always was.
+    for (int x = 0; x < 5; ++x) {
+      const char letter = kCodes[x];
+      switch (node.kind) {
+        case Kind::kLeft:
+          node.single[x] = static_cast<float>(model_.Match(a) + model_.Single(a, letter));
+          node.skip = static_cast<float>(model_.Delete(a));
+          break;
+        case Kind::kRight:
+          node.single[x] = static_cast<float>(model_.Match(b) + model_.Single(b, letter));
+          node.skip = static_cast<float>(model_.Delete(b));
+          break;
+        case Kind::kPair:
+          for (int y = 0; y < 5; ++y)
+            node.pair[5 * x + y] = static_cast<float>(model_.Match(a) + model_.Match(b) +
+                                                      model_.Pair(a, b, letter, kCodes[y]));
+          node.single[x] =
+              static_cast<float>(model_.Match(a) + model_.Delete(b) + model_.Single(a, letter));
+          node.rightAlone[x] =
+              static_cast<float>(model_.Delete(a) + model_.Match(b) + model_.Single(b, letter));
+          node.skip = static_cast<float>(model_.Delete(a) + model_.Delete(b));
+          break;
+        default: break;
+      }
+    }
     node.band = std::min(node.band, length_);
     node.entryBand = std::min(std::max(parentBand, node.band), length_);
     int child = -1, second = -1;
@@ -136,37 +178,25 @@ class Programme {
   // The ways node `node` takes letters i..i+d-1, in a fixed order; the
   // count is returned.
   int Ways(const Node& node, int i, int d, std::array<float, 4>& ways) const {
-    const int a = node.a, b = node.b;
     switch (node.kind) {
       case Kind::kEnd:
         ways[0] = d == 0 ? 0.0f : kNone;
         return 1;
       case Kind::kLeft:
-        ways[0] = d >= 1 ? static_cast<float>(model_.Match(a) + model_.Single(a, text_[i])) +
-                               Enter(node.child, i + 1, d - 1)
-                         : kNone;
-        ways[1] = static_cast<float>(model_.Delete(a)) + Enter(node.child, i, d);
+        ways[0] = d >= 1 ? node.single[code_[i]] + Enter(node.child, i + 1, d - 1) : kNone;
+        ways[1] = node.skip + Enter(node.child, i, d);
         return 2;
       case Kind::kRight:
-        ways[0] = d >= 1 ? static_cast<float>(model_.Match(b) + model_.Single(b, text_[i + d - 1])) +
-                               Enter(node.child, i, d - 1)
-                         : kNone;
-        ways[1] = static_cast<float>(model_.Delete(b)) + Enter(node.child, i, d);
+        ways[0] = d >= 1 ? node.single[code_[i + d - 1]] + Enter(node.child, i, d - 1) : kNone;
+        ways[1] = node.skip + Enter(node.child, i, d);
         return 2;
       case Kind::kPair:
-        ways[0] = d >= 2 ? static_cast<float>(model_.Match(a) + model_.Match(b) +
-                                              model_.Pair(a, b, text_[i], text_[i + d - 1])) +
+        ways[0] = d >= 2 ? node.pair[5 * code_[i] + code_[i + d - 1]] +
                                Enter(node.child, i + 1, d - 2)
                          : kNone;
-        ways[1] = d >= 1 ? static_cast<float>(model_.Match(a) + model_.Delete(b) +
-                                              model_.Single(a, text_[i])) +
-                               Enter(node.child, i + 1, d - 1)
-                         : kNone;
-        ways[2] = d >= 1 ? static_cast<float>(model_.Delete(a) + model_.Match(b) +
-                                              model_.Single(b, text_[i + d - 1])) +
-                               Enter(node.child, i, d - 1)
-                         : kNone;
-        ways[3] = static_cast<float>(model_.Delete(a) + model_.Delete(b)) + Enter(node.child, i, d);
+        ways[1] = d >= 1 ? node.single[code_[i]] + Enter(node.child, i + 1, d - 1) : kNone;
+        ways[2] = d >= 1 ? node.rightAlone[code_[i + d - 1]] + Enter(node.child, i, d - 1) : kNone;
+        ways[3] = node.skip + Enter(node.child, i, d);
         return 4;
       case Kind::kSplit: break;
     }
@@ -299,7 +329,7 @@ class Programme {
   }
 
   const ConsensusModel& model_;
-  const std::string& text_;
+  std::vector<unsigned char> code_;  // per letter of the text, its code (kCodes)
   int length_;
   std::vector<Node> nodes_;
   int root_ = -1;

@@ -142,6 +142,83 @@ TEST(Members, MaskingKeepsMotifsApart) {
       }
 }
 
+// A copy of family A's element whose stem covaries: `changes` of its pairs
+// replaced by other Watson-Crick pairs, the loop kept.
+std::string Covarying(std::mt19937& rng, int changes) {
+  std::string letters = kFamilyA;
+  const int n = static_cast<int>(letters.size());
+  const char* const pairs[] = {"GC", "CG", "AU", "UA"};
+  for (int k = 0; k < changes; ++k) {
+    const int i = static_cast<int>(rng() % 15);  // the 15 pairs of the stem
+    const char* pair = pairs[rng() % 4];
+    letters[i] = pair[0];
+    letters[n - 1 - i] = pair[1];
+  }
+  return letters;
+}
+
+// --member-fit model: the motif's consensus model, aligned to whole
+// sequences, finds carriers whose stems covary and one whose element lies
+// far into a sequence longer than a scan takes at once, with none of the
+// others; the heading names the fit; no member region of one motif overlaps
+// one of another (the scan never places a motif on an earlier one's
+// stretch); one table for every thread count.
+TEST(Members, ModelFitFindsCovaryingAndFarCarriers) {
+  ScratchDir dir;
+  std::mt19937 rng(41);
+  std::string input;
+  std::map<std::string, char> family;
+  int farStart = 0;
+  for (int k = 0; k < 8; ++k) {
+    const bool far = k == 7;
+    const int length = far ? 2000 : 120;
+    const std::string element = Covarying(rng, 4);
+    const int start = far ? 1700 : 10 + static_cast<int>(rng() % 70);
+    if (far) farStart = start + 1;
+    const std::string name = "a" + std::to_string(k);
+    input += ">" + name + "\n" + RandomLetters(rng, start) + element +
+             RandomLetters(rng, length - start - static_cast<int>(element.size())) + "\n";
+    family[name] = 'A';
+  }
+  for (int k = 0; k < 8; ++k) {
+    const std::string name = "n" + std::to_string(k);
+    input += ">" + name + "\n" + RandomLetters(rng, 120) + "\n";
+    family[name] = '-';
+  }
+  dir.Write("in.fa", input);
+  const std::vector<std::string> arguments = {"-f", "in.fa", "--member-fit", "model", "--motifs",
+                                              "2", "-l", "25", "-L", "40"};
+  std::vector<std::string> one = arguments, four = arguments;
+  one.insert(one.end(), {"--tsv", "t1.tsv", "--cpu", "1"});
+  four.insert(four.end(), {"--tsv", "t4.tsv", "--cpu", "4"});
+  const RunResult run = RunProgram(dir, one);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("fit by consensus model score"), std::string::npos);
+  EXPECT_EQ(run.out.find("fit by aligned log-odds score"), std::string::npos);
+  int found = 0, wrong = 0;
+  bool farFound = false;
+  std::vector<TableRow> members;
+  for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t1.tsv"))) {
+    if (!row.member) continue;
+    members.push_back(row);
+    if (row.motif != 1) continue;
+    (family.at(row.sequence) == 'A' ? found : wrong)++;
+    if (row.sequence == "a7")
+      farFound = row.start < farStart + 34 && row.end > farStart;
+  }
+  EXPECT_GE(found, 7);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(farFound);
+  for (const TableRow& x : members)
+    for (const TableRow& y : members)
+      if (x.motif != y.motif && x.sequence == y.sequence) {
+        EXPECT_TRUE(x.end < y.start || y.end < x.start) << x.sequence;
+      }
+  const RunResult again = RunProgram(dir, four);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadFile(dir.Path() / "t1.tsv"), ReadFile(dir.Path() / "t4.tsv"));
+}
+
 // The re-search after masking: in sets of two families and sequences
 // without either, the first motif's members are of one family, the second
 // motif's of the other, and no sequence without a family is a member.
@@ -181,6 +258,7 @@ TEST(Members, RunSaysWhichFitJudgedTheMembers) {
       {{"--members"}, "alignment", true},
       {{"--member-fit", "alignment"}, "alignment", true},
       {{"--member-fit", "extension"}, "extension", false},
+      {{"--member-fit", "model"}, "model", false},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"-f", "in.fa", "-l", "25", "-L", "40",
@@ -388,7 +466,7 @@ TEST(Members, AlignedFitFindsPlantedMembers) {
   for (const char* name : {"", "align", "Extension"}) {
     const RunResult run = RunProgram(dir, {"-f", "in.fa", "--member-fit", name});
     EXPECT_EQ(run.status, 1) << name;
-    EXPECT_NE(run.err.find("Option --member-fit needs 'extension' or 'alignment'."),
+    EXPECT_NE(run.err.find("Option --member-fit needs 'alignment', 'extension' or 'model'."),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.out.find("Processing sequence"), std::string::npos) << name;
