@@ -15,6 +15,7 @@
 #include "AlignmentManager.h"
 #include "AutoSearch.h"
 #include "Background.h"
+#include "ElementRefiner.h"
 #include "GumbelFit.h"
 #include "MemberTest.h"
 #include "MotifBuilder.h"
@@ -103,12 +104,23 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
 }  // namespace
 
 bool MotifsRun::SharesWindow(const Motif& motif, const std::vector<Motif>& reported) {
-  for (const MotifRow& row : motif.rows)
+  // A row's spans: its window, and its refined element where it has one.
+  auto spans = [](const Motif& of, std::size_t index) {
+    std::vector<std::pair<int, int>> out{{of.rows[index].start, of.rows[index].end}};
+    if (!of.refined.empty() && index < of.refined[0].rows.size() &&
+        of.refined[0].rows[index].HasPosition())
+      out.emplace_back(of.refined[0].rows[index].start, of.refined[0].rows[index].end);
+    return out;
+  };
+  for (std::size_t r = 0; r < motif.rows.size(); ++r)
     for (const Motif& other : reported)
-      for (const MotifRow& taken : other.rows)
-        if (taken.sequence == row.sequence &&
-            (row.start == 0 || taken.start == 0 || (row.start <= taken.end && taken.start <= row.end)))
-          return true;
+      for (std::size_t t = 0; t < other.rows.size(); ++t) {
+        if (other.rows[t].sequence != motif.rows[r].sequence) continue;
+        if (motif.rows[r].start == 0 || other.rows[t].start == 0) return true;
+        for (const auto& [start, end] : spans(motif, r))
+          for (const auto& [takenStart, takenEnd] : spans(other, t))
+            if (start <= takenEnd && takenStart <= end) return true;
+      }
   return false;
 }
 
@@ -214,9 +226,11 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     bool tested = false;
     Step step;
     std::vector<std::pair<std::size_t, std::pair<int, int>>> taken;
+    std::vector<const Sequence*> searched;  // the mask's order
     run.SetSearchEndHandler([&](const std::vector<Profile*>& profiles,
                                 const std::vector<Sequence*>& sequences) {
       if (profiles.empty()) return;
+      searched.assign(sequences.begin(), sequences.end());
       std::vector<MemberTest::Subject> subjects;
       for (std::size_t i = 0; i < sequences.size(); ++i)
         subjects.push_back({sequences[i], forms.GetForms(i),
@@ -288,6 +302,17 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     // to as many motifs as the input has, so that each has its null.
     if (letters == nullptr && steps.back().members < kLeastMembers) break;
     for (const auto& [subject, window] : taken) mask[subject].push_back(window);
+    if (letters == nullptr && _settings.refineReach > 0) {
+      // Refined, a motif's regions are its whole elements: masked so, the
+      // element's other hairpins do not come back as a motif of their own.
+      // The control sets are masked where the input is.
+      Motif& motif = steps.back().motif;
+      motif.refined = {ElementRefiner::Refine(motif, _settings.refineReach)};
+      for (const MotifRow& row : motif.refined[0].rows)
+        for (std::size_t i = 0; i < searched.size() && i < mask.size(); ++i)
+          if (row.HasPosition() && searched[i] == row.sequence)
+            mask[i].emplace_back(row.start - 1, row.end);
+    }
   }
   return steps;
 }

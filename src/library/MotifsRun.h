@@ -35,6 +35,9 @@ class MotifsRun {
     bool autoMode = false;    // --auto: controls, p-values
     int controls = 20;        // --controls
     std::vector<LengthRange> ranges;  // with --auto the ladder, else -l..-L
+    // --refine: the longest window an element may reach (0 without). A
+    // motif's regions are then its refined elements, and those are masked.
+    int refineReach = 0;
   };
 
   MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings);
@@ -48,8 +51,9 @@ class MotifsRun {
   // Whether a motif at this adjusted p-value is reported with --auto.
   static constexpr double kSignificance = 0.05;
   // Whether a member of `motif` lies on a window of a member of one of
-  // `reported` (a member of unknown place counts as lying there): a motif
-  // of another range's search may not take a region of one reported.
+  // `reported` (a member of unknown place counts as lying there), or on its
+  // refined element where either has one: a motif of another range's
+  // search may not take a region of one reported.
   static bool SharesWindow(const Motif& motif, const std::vector<Motif>& reported);
 
  private:

@@ -78,6 +78,18 @@ void CheckSequences(const std::vector<Sequence>& sequences) {
   }
 }
 
+// How far a refined element may reach: the longest window the run folds,
+// with --auto the top of its length ladder.
+int LongestWindow(const Settings& settings, const SearchSettings& resolved) {
+  int longest = resolved.maxLength;
+  if (settings.autoSearch)
+    for (const LengthRange& range : ::Significance::GetLengthRanges(
+             settings.hairpins, settings.minLength || settings.maxLength, resolved.minLength,
+             resolved.maxLength))
+      longest = std::max(longest, range.maxLength);
+  return longest;
+}
+
 }  // namespace
 
 std::string Version() { return HELIXSIEVE_VERSION; }
@@ -251,6 +263,7 @@ Findings Run::Search() {
       test.backgroundName = settings.backgroundFile;
       test.autoMode = settings.autoSearch;
       test.controls = settings.controls;
+      if (settings.refine) test.refineReach = LongestWindow(settings, resolved);
       test.ranges = ::Significance::GetLengthRanges(settings.hairpins,
                                                     lengthsGiven || !settings.autoSearch,
                                                     resolved.minLength, resolved.maxLength);
@@ -269,16 +282,8 @@ Findings Run::Search() {
   });
   std::vector<std::string> warnings;
   if (settings.refine) {
-    // Stretches reach as far as the longest window the run folded: with
-    // --auto the top of its length ladder.
-    const SearchSettings resolved = manager.GetSettings();
-    int longestWindow = resolved.maxLength;
-    if (settings.autoSearch)
-      for (const LengthRange& range : ::Significance::GetLengthRanges(
-               settings.hairpins, settings.minLength || settings.maxLength, resolved.minLength,
-               resolved.maxLength))
-        longestWindow = std::max(longestWindow, range.maxLength);
-    warnings = MotifRefiner::RefineAll(findings, longestWindow, resolved.workers);
+    warnings = MotifRefiner::RefineAll(findings, LongestWindow(settings, manager.GetSettings()),
+                                       manager.GetSettings().workers);
   }
   return Findings(std::make_shared<const Findings::Data>(
       std::move(findings), summaries, std::move(warnings), settings.stockholmTop,

@@ -70,6 +70,8 @@ struct TableRow {
   int end = 0;
   int motif = 0;
   bool member = false;
+  int refinedStart = 0;  // 0 where the table has no refined element
+  int refinedEnd = 0;
 };
 
 std::vector<TableRow> ReadTable(const std::string& text) {
@@ -90,6 +92,11 @@ std::vector<TableRow> ReadTable(const std::string& text) {
     for (std::size_t k = 0; k < header.size() && k < fields.size(); ++k) row[header[k]] = fields[k];
     rows.push_back({row["sequence"], std::stoi(row["start"]), std::stoi(row["end"]),
                     std::stoi(row["motif"]), row["member"] == "yes"});
+    const std::string refinedStart = row["refined_start"];
+    if (!refinedStart.empty() && refinedStart != "NA") {
+      rows.back().refinedStart = std::stoi(refinedStart);
+      rows.back().refinedEnd = std::stoi(row["refined_end"]);
+    }
   }
   return rows;
 }
@@ -140,6 +147,45 @@ TEST(Members, MaskingKeepsMotifsApart) {
       if (x.motif != y.motif && x.sequence == y.sequence) {
         EXPECT_TRUE(x.end < y.start || y.end < x.start) << x.sequence;
       }
+}
+
+// Refined, a motif's regions are whole elements, and those are masked: the
+// second hairpin of a two-hairpin element (both under one closing stem) is
+// not searched again as a motif of its own.
+TEST(Members, RefinedElementsAreMaskedWhole) {
+  ScratchDir dir;
+  std::mt19937 rng(5);
+  const std::string element =
+      "GCAGCCAGUCCGAGUUCGCUCGGACAAGCAGGUGCGAAAGCACCUGAGGCUGC";
+  std::string input;
+  for (int k = 0; k < 8; ++k) {
+    const int start = 10 + static_cast<int>(rng() % 120);
+    input += ">c" + std::to_string(k) + "\n" + RandomLetters(rng, start) + element +
+             RandomLetters(rng, 200 - start - static_cast<int>(element.size())) + "\n";
+  }
+  for (int k = 0; k < 8; ++k) input += ">n" + std::to_string(k) + "\n" + RandomLetters(rng, 200) + "\n";
+  dir.Write("in.fa", input);
+  const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "--refine", "-l", "16",
+                                         "-L", "40", "--tsv", "t.tsv", "--cpu", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::pair<int, int>> element1;  // motif 1's refined element
+  int carriers = 0, others = 0;
+  const std::vector<TableRow> rows = ReadTable(ReadFile(dir.Path() / "t.tsv"));
+  for (const TableRow& row : rows)
+    if (row.motif == 1 && row.member) {
+      (row.sequence[0] == 'c' ? carriers : others)++;
+      ASSERT_GT(row.refinedStart, 0) << row.sequence;
+      // Its element spans both hairpins, more than the window found.
+      EXPECT_GT(row.refinedEnd - row.refinedStart, row.end - row.start + 10) << row.sequence;
+      element1[row.sequence] = {row.refinedStart, row.refinedEnd};
+    }
+  EXPECT_GE(carriers, 7);
+  EXPECT_EQ(others, 0);
+  for (const TableRow& row : rows) {
+    if (row.motif != 2 || !row.member || element1.count(row.sequence) == 0) continue;
+    const auto [start, end] = element1.at(row.sequence);
+    EXPECT_TRUE(row.end < start || end < row.start) << row.sequence << " " << row.start;
+  }
 }
 
 // A copy of family A's element whose stem covaries: `changes` of its pairs
