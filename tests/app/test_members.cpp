@@ -151,7 +151,8 @@ TEST(Members, MaskingKeepsMotifsApart) {
 
 // Refined, a motif's regions are whole elements, and those are masked: the
 // second hairpin of a two-hairpin element (both under one closing stem) is
-// not searched again as a motif of its own.
+// not searched again as a motif of its own; one table for every thread
+// count.
 TEST(Members, RefinedElementsAreMaskedWhole) {
   ScratchDir dir;
   std::mt19937 rng(5);
@@ -165,12 +166,19 @@ TEST(Members, RefinedElementsAreMaskedWhole) {
   }
   for (int k = 0; k < 8; ++k) input += ">n" + std::to_string(k) + "\n" + RandomLetters(rng, 200) + "\n";
   dir.Write("in.fa", input);
-  const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "--refine", "-l", "16",
-                                         "-L", "40", "--tsv", "t.tsv", "--cpu", "2"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  std::string tables[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string cpu = k == 0 ? "1" : "4";
+    const RunResult run =
+        RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "--refine", "-l", "16", "-L", "40",
+                         "--tsv", "t" + cpu + ".tsv", "--cpu", cpu});
+    ASSERT_EQ(run.status, 0) << run.err;
+    tables[k] = ReadFile(dir.Path() / ("t" + cpu + ".tsv"));
+  }
+  EXPECT_EQ(tables[0], tables[1]);
   std::map<std::string, std::pair<int, int>> element1;  // motif 1's refined element
   int carriers = 0, others = 0;
-  const std::vector<TableRow> rows = ReadTable(ReadFile(dir.Path() / "t.tsv"));
+  const std::vector<TableRow> rows = ReadTable(tables[1]);
   for (const TableRow& row : rows)
     if (row.motif == 1 && row.member) {
       (row.sequence[0] == 'c' ? carriers : others)++;
