@@ -302,12 +302,12 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     // to as many motifs as the input has, so that each has its null.
     if (letters == nullptr && steps.back().members < kLeastMembers) break;
     for (const auto& [subject, window] : taken) mask[subject].push_back(window);
-    if (letters == nullptr && _settings.refineReach > 0) {
-      // Refined, a motif's regions are its whole elements: masked so, the
-      // element's other hairpins do not come back as a motif of their own.
-      // The control sets are masked where the input is.
+    if (letters == nullptr && _settings.elementReach > 0) {
+      // A motif's members hold whole elements: masked so, an element's
+      // other hairpins do not come back as a motif of their own. The
+      // control sets are masked where the input is.
       Motif& motif = steps.back().motif;
-      motif.refined = {ElementRefiner::Refine(motif, _settings.refineReach)};
+      motif.refined = {ElementRefiner::Refine(motif, _settings.elementReach)};
       for (const MotifRow& row : motif.refined[0].rows)
         for (std::size_t i = 0; i < searched.size() && i < mask.size(); ++i)
           if (row.HasPosition() && searched[i] == row.sequence)
@@ -498,6 +498,10 @@ std::string MotifsRun::Run() const {
   if (_settings.autoMode && !_findings.motifs.empty() &&
       _findings.motifs.size() < static_cast<std::size_t>(_settings.motifs))
     summary += AddOtherRanges(chosen, chains, figures, setScores);
+  // The elements masked are reported with --refine only (refined then
+  // with the rest of the findings).
+  if (!_settings.refine)
+    for (Motif& motif : _findings.motifs) motif.refined.clear();
   if (_findings.motifs.empty() && _settings.autoMode) {
     _findings.noSignificantMotif = true;
     summary += "\nNo significant motif.\n";

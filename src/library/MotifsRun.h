@@ -35,9 +35,11 @@ class MotifsRun {
     bool autoMode = false;    // --auto: controls, p-values
     int controls = 20;        // --controls
     std::vector<LengthRange> ranges;  // with --auto the ladder, else -l..-L
-    // --refine: the longest window an element may reach (0 without). A
-    // motif's regions are then its refined elements, and those are masked.
-    int refineReach = 0;
+    // The longest window an element may reach: each motif's members'
+    // elements (refined as --refine does) are masked for the next search.
+    // 0: their windows only.
+    int elementReach = 0;
+    bool refine = false;  // --refine: the elements are reported too
   };
 
   MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings);

@@ -263,7 +263,8 @@ Findings Run::Search() {
       test.backgroundName = settings.backgroundFile;
       test.autoMode = settings.autoSearch;
       test.controls = settings.controls;
-      if (settings.refine) test.refineReach = LongestWindow(settings, resolved);
+      test.elementReach = LongestWindow(settings, resolved);
+      test.refine = settings.refine;
       test.ranges = ::Significance::GetLengthRanges(settings.hairpins,
                                                     lengthsGiven || !settings.autoSearch,
                                                     resolved.minLength, resolved.maxLength);

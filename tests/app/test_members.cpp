@@ -149,50 +149,60 @@ TEST(Members, MaskingKeepsMotifsApart) {
       }
 }
 
-// Refined, a motif's regions are whole elements, and those are masked: the
-// second hairpin of a two-hairpin element (both under one closing stem) is
-// not searched again as a motif of its own; one table for every thread
-// count.
-TEST(Members, RefinedElementsAreMaskedWhole) {
+// A motif's members hold whole elements, and those are masked: the second
+// hairpin of a two-hairpin element (both under one closing stem) is not
+// searched again as a motif of its own, with --refine (which reports the
+// elements) or without (which reports windows only); one table for every
+// thread count.
+TEST(Members, ElementsAreMaskedWhole) {
   ScratchDir dir;
   std::mt19937 rng(5);
-  const std::string element =
-      "GCAGCCAGUCCGAGUUCGCUCGGACAAGCAGGUGCGAAAGCACCUGAGGCUGC";
+  // A closing stem of 6 pairs over two hairpins of 7 pairs each.
+  const std::string element = "GCAGCCAGUCCGAGUUCGCUCGGACAAGCAGGUGCGAAAGCACCUGAGGCUGC";
+  const int hairpinsFrom = 6, hairpinsTo = 46;  // 0-based offsets, end exclusive
   std::string input;
+  std::map<std::string, int> placed;  // 0-based start of each carrier's element
   for (int k = 0; k < 8; ++k) {
     const int start = 10 + static_cast<int>(rng() % 120);
-    input += ">c" + std::to_string(k) + "\n" + RandomLetters(rng, start) + element +
+    const std::string name = "c" + std::to_string(k);
+    placed[name] = start;
+    input += ">" + name + "\n" + RandomLetters(rng, start) + element +
              RandomLetters(rng, 200 - start - static_cast<int>(element.size())) + "\n";
   }
   for (int k = 0; k < 8; ++k) input += ">n" + std::to_string(k) + "\n" + RandomLetters(rng, 200) + "\n";
   dir.Write("in.fa", input);
-  std::string tables[2];
-  for (int k = 0; k < 2; ++k) {
-    const std::string cpu = k == 0 ? "1" : "4";
-    const RunResult run =
-        RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "--refine", "-l", "16", "-L", "40",
-                         "--tsv", "t" + cpu + ".tsv", "--cpu", cpu});
-    ASSERT_EQ(run.status, 0) << run.err;
-    tables[k] = ReadFile(dir.Path() / ("t" + cpu + ".tsv"));
-  }
-  EXPECT_EQ(tables[0], tables[1]);
-  std::map<std::string, std::pair<int, int>> element1;  // motif 1's refined element
-  int carriers = 0, others = 0;
-  const std::vector<TableRow> rows = ReadTable(tables[1]);
-  for (const TableRow& row : rows)
-    if (row.motif == 1 && row.member) {
-      (row.sequence[0] == 'c' ? carriers : others)++;
-      ASSERT_GT(row.refinedStart, 0) << row.sequence;
-      // Its element spans both hairpins, more than the window found.
-      EXPECT_GT(row.refinedEnd - row.refinedStart, row.end - row.start + 10) << row.sequence;
-      element1[row.sequence] = {row.refinedStart, row.refinedEnd};
+  const auto run = [&](bool refine, const std::string& cpu) {
+    const std::string table = std::string(refine ? "r" : "w") + cpu + ".tsv";
+    std::vector<std::string> arguments{"-f", "in.fa", "--motifs", "2", "-l", "16", "-L", "40",
+                                       "--tsv", table, "--cpu", cpu};
+    if (refine) arguments.push_back("--refine");
+    const RunResult result = RunProgram(dir, arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return ReadFile(dir.Path() / table);
+  };
+  for (const bool refine : {false, true}) {
+    const std::string table = run(refine, "4");
+    if (!refine) {
+      EXPECT_EQ(run(false, "1"), table);
     }
-  EXPECT_GE(carriers, 7);
-  EXPECT_EQ(others, 0);
-  for (const TableRow& row : rows) {
-    if (row.motif != 2 || !row.member || element1.count(row.sequence) == 0) continue;
-    const auto [start, end] = element1.at(row.sequence);
-    EXPECT_TRUE(row.end < start || end < row.start) << row.sequence << " " << row.start;
+    int carriers = 0, others = 0;
+    const std::vector<TableRow> rows = ReadTable(table);
+    for (const TableRow& row : rows) {
+      if (row.motif == 1 && row.member) (row.sequence[0] == 'c' ? carriers : others)++;
+      if (!refine) {
+        EXPECT_EQ(row.refinedStart, 0) << "elements masked are not reported";
+      } else if (row.motif == 1 && row.member) {
+        // The element spans both hairpins, more than the window found.
+        EXPECT_GT(row.refinedEnd - row.refinedStart, row.end - row.start + 10) << row.sequence;
+      }
+      if (row.motif != 2 || !row.member || placed.count(row.sequence) == 0) continue;
+      const int from = placed.at(row.sequence) + hairpinsFrom;  // 0-based
+      const int to = placed.at(row.sequence) + hairpinsTo;
+      EXPECT_TRUE(row.end <= from || to < row.start)
+          << "refine " << refine << ": " << row.sequence << " " << row.start;
+    }
+    EXPECT_GE(carriers, 7) << "refine " << refine;
+    EXPECT_EQ(others, 0) << "refine " << refine;
   }
 }
 
