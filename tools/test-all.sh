@@ -119,7 +119,7 @@ tsan_dir=build-test-tsan
 cmake -S . -B "$tsan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELIXSIEVE_THREAD_SANITIZE=ON -DHELIXSIEVE_BENCH=OFF
 cmake --build "$tsan_dir" -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir "$tsan_dir" --output-on-failure \
-  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|Members\.SameOutputsForOneAndFourThreads|Members\.PageShowsCarriersAndGreysTheOthers|ReentrantSearch|FoldContext|AutoSearchTest|AutoFrontTest|LibraryThreads|SideBySide|ElementRefinerThreads|ProfileRows)'
+  -j "$jobs" -R '^(Search|Threads|WorkerPool|ExtensionScores|FoldWindowStretch|LonelyPairs/StretchTest|ResultsReport|Members\.SameOutputsForOneAndFourThreads|Members\.ElementsAreMaskedWhole|Members\.PageShowsCarriersAndGreysTheOthers|ReentrantSearch|FoldContext|AutoSearchTest|AutoFrontTest|LibraryThreads|SideBySide|ElementRefinerThreads|ProfileRows)'
 
 # The conda recipe (packaging/conda) built and tested by conda-build from
 # this tree, where conda-build is installed; reported skipped elsewhere.

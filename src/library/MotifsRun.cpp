@@ -307,7 +307,8 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       // other hairpins do not come back as a motif of their own. The
       // control sets are masked where the input is.
       Motif& motif = steps.back().motif;
-      motif.refined = {ElementRefiner::Refine(motif, _settings.elementReach)};
+      motif.refined = {ElementRefiner::Refine(motif, _settings.elementReach, nullptr, true,
+                                              &run.GetWorkerPool())};
       for (const MotifRow& row : motif.refined[0].rows)
         for (std::size_t i = 0; i < searched.size() && i < mask.size(); ++i)
           if (row.HasPosition() && searched[i] == row.sequence)

@@ -15,6 +15,7 @@
 #include "Sequence.h"
 #include "StructuralAligner.h"
 #include "ViennaLib.h"
+#include "WorkerPool.h"
 #include "helixfold/alifold.h"
 
 namespace {
@@ -801,7 +802,7 @@ std::string ElementRefiner::SharedPairs(const std::vector<std::string>& aligned,
 }
 
 Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
-                             std::vector<std::string>* warnings, bool thorough) {
+                             std::vector<std::string>* warnings, bool thorough, WorkerPool* pool) {
   const int columns = static_cast<int>(motif.CountColumns());
   if (motif.rows.empty() || columns == 0) return Unchanged(motif);
   for (const MotifRow& row : motif.rows)
@@ -853,8 +854,16 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   bool haveBest = false;
   const std::size_t growths = thorough ? std::size(kHelixGrowth) : 1;
   const std::size_t weights = thorough ? std::size(kStateWeights) : 1;
-  for (std::size_t growth = 0; growth < growths; ++growth)
-  for (std::size_t weight = 0; weight < weights; ++weight) {
+  // Each way in a slot of its own (on the pool's workers where given),
+  // then compared in their order: the same choice either way.
+  struct Way {
+    std::vector<std::string> alignment;
+    helixfold::AliFoldResult fold{};
+  };
+  std::vector<Way> ways(growths * weights);
+  const auto align = [&](std::size_t way) {
+    const std::size_t growth = way / weights;
+    const std::size_t weight = way % weights;
     const int extra = kHelixGrowth[growth];
     const double stateWeight = kStateWeights[weight];
     std::vector<std::string> attempt =
@@ -882,12 +891,18 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
       attempt = std::move(next);
       attemptFold = helixfold::AliFold(Unmarked(attempt));
     }
-    if (!haveBest || attemptFold.energy < fold.energy) {
-      alignment = std::move(attempt);
-      fold = attemptFold;
+    ways[way] = {std::move(attempt), attemptFold};
+  };
+  if (pool != nullptr)
+    pool->Run(ways.size(), [&align](std::size_t way, int) { align(way); });
+  else
+    for (std::size_t way = 0; way < ways.size(); ++way) align(way);
+  for (Way& way : ways)
+    if (!haveBest || way.fold.energy < fold.energy) {
+      alignment = std::move(way.alignment);
+      fold = way.fold;
       haveBest = true;
     }
-  }
   alignment = Unmarked(std::move(alignment));
   // The stretches realigned to a consensus model of the element, letters
   // and pairs together, the model taken over the element's columns alone or

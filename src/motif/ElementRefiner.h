@@ -28,6 +28,8 @@
 
 #include "Motif.h"
 
+class WorkerPool;
+
 class ElementRefiner {
  public:
   // Alignment and fold alternate at most this often: they settle in two or
@@ -70,9 +72,11 @@ class ElementRefiner {
   // With `thorough` the stretches are aligned in every way (kStateWeights
   // times kHelixGrowth) and the lowest-folding alignment kept; without, in
   // the first way only (letters alone, helices as folded), at a tenth of
-  // the cost.
+  // the cost. With `pool` the ways are aligned on its workers (never from
+  // one of them), with the same result.
   static Motif Refine(const Motif& motif, int longestWindow,
-                      std::vector<std::string>* warnings = nullptr, bool thorough = true);
+                      std::vector<std::string>* warnings = nullptr, bool thorough = true,
+                      WorkerPool* pool = nullptr);
 
   // The pairs of the rows' own folds that more than half of the rows of
   // `aligned` hold on the same two columns (ownFolds[r]: the dot-bracket of

@@ -15,6 +15,7 @@
 #include "MotifRefiner.h"
 #include "StructuralAligner.h"
 #include "ViennaLib.h"
+#include "WorkerPool.h"
 #include "test_findings_support.h"
 
 namespace {
@@ -443,6 +444,26 @@ TEST(ElementRefinerThreads, SameRefinedMotifsForEveryWorkerCount) {
       EXPECT_EQ(first.rows[row].aligned, second.rows[row].aligned);
       EXPECT_EQ(first.rows[row].start, second.rows[row].start);
       EXPECT_EQ(first.rows[row].energy, second.rows[row].energy);
+    }
+  }
+}
+
+// The ways of aligning a motif's stretches, tried on a pool's workers, give
+// the element that trying them in turn gives.
+TEST(ElementRefinerThreads, WaysOnAPoolGiveTheSameElement) {
+  WorkerPool pool(4);
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Motif motif = PlantedFamily(5, seed).motif;
+    const Motif alone = ElementRefiner::Refine(motif, 40);
+    const Motif pooled = ElementRefiner::Refine(motif, 40, nullptr, true, &pool);
+    EXPECT_EQ(alone.consensus, pooled.consensus) << "seed " << seed;
+    EXPECT_EQ(alone.covariation, pooled.covariation) << "seed " << seed;
+    ASSERT_EQ(alone.rows.size(), pooled.rows.size());
+    for (std::size_t row = 0; row < alone.rows.size(); ++row) {
+      EXPECT_EQ(alone.rows[row].aligned, pooled.rows[row].aligned) << "seed " << seed;
+      EXPECT_EQ(alone.rows[row].start, pooled.rows[row].start) << "seed " << seed;
+      EXPECT_EQ(alone.rows[row].end, pooled.rows[row].end) << "seed " << seed;
+      EXPECT_EQ(alone.rows[row].energy, pooled.rows[row].energy) << "seed " << seed;
     }
   }
 }
