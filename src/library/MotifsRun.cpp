@@ -302,10 +302,11 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
     // to as many motifs as the input has, so that each has its null.
     if (letters == nullptr && steps.back().members < kLeastMembers) break;
     for (const auto& [subject, window] : taken) mask[subject].push_back(window);
-    if (letters == nullptr && _settings.elementReach > 0) {
+    if (letters == nullptr && _settings.elementReach > 0 && _settings.motifs > 1) {
       // A motif's members hold whole elements: masked so, an element's
-      // other hairpins do not come back as a motif of their own. The
-      // control sets are masked where the input is.
+      // other hairpins do not come back as a motif of their own (nor, in
+      // another range's search, as a further motif). The control sets are
+      // masked where the input is. A single motif needs no mask.
       Motif& motif = steps.back().motif;
       motif.refined = {ElementRefiner::Refine(motif, _settings.elementReach, nullptr, true,
                                               &run.GetWorkerPool())};
