@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Member and multi-motif inputs from the public panel, and how helixsieve does on them.
 
-    panel_mixtures.py make OUTDIR [--panel DIR]
+    panel_mixtures.py make OUTDIR [--panel DIR] [--seed N]
     panel_mixtures.py run OUTDIR BIN [-j N] [-- helixsieve options...]
     panel_mixtures.py score OUTDIR [--panel DIR] [--unrefined]
 
@@ -10,6 +10,8 @@ make writes, per input NAME, NAME.fa and NAME.truth.tsv (24 sequences each):
   Xmix (8 of the first family, 8 of the second, 8 non-carriers) for each pair X
   below, and none1..none3 (24 non-carriers). A non-carrier is a sequence of a
   family outside the pair with its element cut out, the flanks joined.
+  --seed draws another set of the same plan (other sequences, another order),
+  so that a method is judged on more than one draw.
 run runs BIN on every input, each in OUTDIR/runs/NAME/ (NAME.tsv, NAME.sto,
   stdout.txt, stderr.txt), at most N (default 6, at most 6) at once; options
   given after BIN replace the default --motifs 3 --auto --refine.
@@ -132,11 +134,12 @@ def cmd_make(args):
         sys.exit(__doc__)
     outdir, panel = args[0], panel_dir(args)
     os.makedirs(outdir, exist_ok=True)
+    seed = args[args.index('--seed') + 1] if '--seed' in args else SEED
     fams = read_families(panel)
     data = {f: read_family(panel, f) for f in fams}
     for name, carriers, n_non, excluded in input_plan():
         # One generator per input, seeded by its name: each file is the same whatever else changes.
-        rng = random.Random(f'{SEED}:{name}')
+        rng = random.Random(f'{seed}:{name}')
         entries = []
         for fam, k in carriers:
             entries += [carrier(fam, r, s) for r, s in rng.sample(data[fam], k)]
