@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "Sequence.h"
 
@@ -37,6 +38,28 @@ struct Node {
 // The letter each code stands for when the costs are computed.
 constexpr char kCodes[] = "ACGTN";
 
+// Cells of finished programmes, kept by each thread for its next one: a
+// member test aligns a model to thousands of texts, and cells taken fresh
+// every time were mapped and unmapped by the system each time (most of such
+// a run's system time). At most kSpareCells floats are kept a thread.
+constexpr std::size_t kSpareCells = std::size_t{4} << 20;
+
+std::vector<std::vector<float>>& SpareCells() {
+  thread_local std::vector<std::vector<float>> spare;
+  return spare;
+}
+
+// Cells for `count` floats, all kNone: the spare that was taken in this
+// place last time, where there is one.
+void TakeCells(std::vector<float>& cells, std::size_t count) {
+  std::vector<std::vector<float>>& spare = SpareCells();
+  if (!spare.empty()) {
+    cells = std::move(spare.back());
+    spare.pop_back();
+  }
+  cells.assign(count, kNone);
+}
+
 class Programme {
  public:
   Programme(const ConsensusModel& model, const std::string& text)
@@ -57,6 +80,23 @@ class Programme {
     if (fits_)
       for (Node& node : nodes_) Fill(node);
   }
+
+  // The cells go back to the thread's spares in the reverse of the order
+  // they were taken, so that the next programme of this model finds each
+  // node's cells, of about its size, where it takes them.
+  ~Programme() {
+    std::vector<std::vector<float>>& spare = SpareCells();
+    std::size_t kept = 0;
+    for (const std::vector<float>& cells : spare) kept += cells.capacity();
+    for (auto node = nodes_.rbegin(); node != nodes_.rend(); ++node)
+      for (std::vector<float>* cells : {&node->both, &node->entered, &node->node}) {
+        if (cells->capacity() == 0 || kept + cells->capacity() > kSpareCells) continue;
+        kept += cells->capacity();
+        spare.push_back(std::move(*cells));
+      }
+  }
+  Programme(const Programme&) = delete;
+  Programme& operator=(const Programme&) = delete;
 
   bool Fits() const { return fits_; }
 
@@ -222,7 +262,7 @@ class Programme {
 
   void Fill(Node& node) {
     const int band = node.band;
-    node.node.assign(static_cast<std::size_t>(length_ + 1) * (band + 1), kNone);
+    TakeCells(node.node, static_cast<std::size_t>(length_ + 1) * (band + 1));
     std::array<float, 4> ways{};
     for (int i = 0; i <= length_; ++i)
       for (int d = 0; d <= band && i + d <= length_; ++d) {
@@ -238,7 +278,7 @@ class Programme {
     if (node.entry == Entry::kPlain) return;
     const int outer = node.entryBand;
     const std::size_t cells = static_cast<std::size_t>(length_ + 1) * (outer + 1);
-    node.entered.assign(cells, kNone);
+    TakeCells(node.entered, cells);
     const bool right = node.entry != Entry::kLeft;
     // A run of inserts on the right (the gap after the node's last column)
     // or, entered from the left, on the left (the gap before its first).
@@ -254,7 +294,7 @@ class Programme {
         At(node.entered, outer, i, d) = value < kReachable ? kNone : value;
       }
     if (node.entry != Entry::kBoth) return;
-    node.both.assign(cells, kNone);
+    TakeCells(node.both, cells);
     const float openLeft = -static_cast<float>(model_.Open(node.a));
     const float extendLeft = -static_cast<float>(model_.Insert(node.a));
     for (int i = length_; i >= 0; --i)
