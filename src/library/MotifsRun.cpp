@@ -4,6 +4,7 @@
 #include "MotifsRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -163,12 +164,12 @@ std::string MotifsRun::AddOtherRanges(int chosen, std::vector<std::vector<Step>>
       out << "\nFurther motifs of the other searches (of any range; members on none of the "
              "windows of the motifs reported), judged against every control set's motifs of "
              "every range and position:\n\nmotif\tlengths\tmotif_of_range\tmembers\t"
-             "members_score\tadjusted_p\treported\n";
+             "evidence\tadjusted_p\treported\n";
     any = true;
     const LengthRange& range = _settings.ranges[r];
     out << (reportedHere ? std::to_string(_findings.motifs.size() + 1) : "-") << "\t"
         << range.minLength << "-" << range.maxLength << "\t" << k + 1 << "\t" << step.members
-        << "/" << step.tested << "\t" << Format("%.4f", step.membersScore) << "\t"
+        << "/" << step.tested << "\t" << Format("%.4f", step.evidence) << "\t"
         << Significance::FormatP(bestP) << "\t" << (reportedHere ? "yes" : "no") << "\n";
     if (!reportedHere) break;
     taken[best] = true;
@@ -184,7 +185,15 @@ std::string MotifsRun::AddOtherRanges(int chosen, std::vector<std::vector<Step>>
   return out.str();
 }
 
-double MotifsRun::Judged(const Step& step) { return step.membersScore; }
+double MotifsRun::Judged(const Step& step) { return step.evidence; }
+
+double MotifsRun::Evidence(std::vector<double> p, std::size_t count) {
+  if (count < 2) return 0.0;
+  std::sort(p.begin(), p.end());
+  double sum = 0.0;
+  for (std::size_t i = 0; i < count && i < p.size(); ++i) sum -= std::log(std::max(p[i], 1e-300));
+  return sum;
+}
 
 MotifsRun::MotifsRun(AlignmentManager& manager, RunFindings& findings, Settings settings)
     : _manager(manager), _findings(findings), _settings(std::move(settings)) {}
@@ -238,37 +247,18 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
       const MemberTest::Result result = test.Run(*profiles[0], subjects);
       tested = true;
       step.members = result.CountMembers();
-      if (result.profile)
-        step.membersScore = result.profile->GetScore(false) * static_cast<double>(step.members);
       step.tested = static_cast<unsigned>(result.rows.size());
-      if (letters != nullptr) {
-        // A control set's figure: the profile of as many of its windows as
-        // the input's motif has members, its best-fitting ones (its members
-        // first), built as the members' is, so that every set has one.
-        const std::size_t count = (*members)[static_cast<std::size_t>(k) - 1];
-        std::vector<const MemberTest::Row*> order;
-        for (const MemberTest::Row& row : result.rows) order.push_back(&row);
-        std::stable_sort(order.begin(), order.end(),
-                         [](const MemberTest::Row* a, const MemberTest::Row* b) {
-                           if (a->member != b->member) return a->member;
-                           return a->p < b->p;
-                         });
-        if (order.size() > count) order.resize(count);
-        std::vector<const Region*> best;
-        for (const MemberTest::Row& row : result.rows)
-          if (std::find(order.begin(), order.end(), &row) != order.end())
-            best.push_back(row.window);
-        step.membersScore = 0.0;
-        if (best.size() >= 2)
-          step.membersScore = MemberTest::BuildProfile(best)->GetScore(false) *
-                              static_cast<double>(best.size());
-        return;
-      }
+      std::vector<double> p;
+      for (const MemberTest::Row& row : result.rows) p.push_back(row.p);
+      // A control set is judged on as many rows as the input's motif has
+      // members, its smallest p-values, so that every set has the figure.
+      step.evidence = Evidence(
+          p, letters != nullptr ? (*members)[static_cast<std::size_t>(k) - 1] : step.members);
+      if (letters != nullptr) return;
       for (const MemberTest::Row& row : result.rows)
         if (row.member)
           taken.push_back({row.subject,
                            {row.window->GetStart(), row.window->GetStart() + row.window->GetSize()}});
-      if (letters != nullptr) return;
       // The findings' motif: its members aligned among themselves, then
       // every other sequence's best window.
       Motif& motif = step.motif;
@@ -327,12 +317,12 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
       << Significance::FormatP(_settings.memberQ) << " against " << _settings.nullForms
       << " null forms each (" << DescribeControls() << ")"
       << FitHeading(_settings.fit) << "\n\n";
-  out << "motif\tmembers\tbest_score\tmembers_score";
+  out << "motif\tmembers\tbest_score\tevidence";
   if (figures != nullptr) out << "\tz\tempirical_p\tfitted_p\tadjusted_p\treported";
   out << "\n";
   for (std::size_t k = 0; k < steps.size(); ++k) {
     out << k + 1 << "\t" << steps[k].members << "/" << steps[k].tested << "\t"
-        << Format("%.4f", steps[k].score) << "\t" << Format("%.4f", steps[k].membersScore);
+        << Format("%.4f", steps[k].score) << "\t" << Format("%.4f", steps[k].evidence);
     if (figures != nullptr) {
       const RangeSignificance& f = (*figures)[k];
       out << "\t" << (f.hasZ ? Significance::FormatZ(f.z) : "NA") << "\t"
@@ -345,10 +335,9 @@ std::string MotifsRun::FormatMotifs(const LengthRange& range, const std::vector<
   }
   if (steps.empty()) out << "(no profile)\n";
   if (figures != nullptr && steps.size() > 1)
-    out << "Every motif is judged by members_score, its members' motif's score times its "
-           "members, against the same figure of every control set, searched with the input's "
-           "windows of the motifs before masked and scored on as many of its best-fitting "
-           "windows.\n";
+    out << "Every motif is judged by its evidence, the sum of -ln member_p over its members, "
+           "against the same figure of every control set, searched with the input's windows of "
+           "the motifs before masked and summed over as many of its smallest member p-values.\n";
   return out.str();
 }
 
@@ -459,14 +448,14 @@ std::string MotifsRun::Run() const {
     }
     first[chosen] = figures[chosen][0];
     summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
-    // The figure judged is the first motif's members_score, not the
-    // search's best score.
+    // The figure judged is the first motif's evidence, not the search's
+    // best score.
     const std::string lead = "its best score against the best scores of";
     const std::size_t leadAt = summary.find(lead);
     if (leadAt != std::string::npos)
       summary.replace(leadAt, lead.size(),
-                      "its first motif's members_score (its members' motif's score times its "
-                      "members; column best_score) against the same figure of");
+                      "its first motif's evidence (the sum of -ln member_p over its members; "
+                      "column best_score) against the same figure of");
     const std::string tail = "give a best score at least this high";
     const std::size_t tailAt = summary.find(tail);
     if (tailAt != std::string::npos)

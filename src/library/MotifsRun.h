@@ -57,26 +57,31 @@ class MotifsRun {
   // refined element where either has one: a motif of another range's
   // search may not take a region of one reported.
   static bool SharesWindow(const Motif& motif, const std::vector<Motif>& reported);
+  // The sum of -ln p over the `count` smallest of `p` (each at least
+  // 1e-300), or 0 when `count` is below 2: a motif's members' evidence.
+  static double Evidence(std::vector<double> p, std::size_t count);
 
  private:
   struct Step {
     double score = 0.0;
-    // The members' own motif: its score times the members (0 with fewer
-    // than two). What every motif is judged by: the search's
-    // best profile, which may have taken in sequences that are not
-    // members, says little about a motif of a few. On a control set: the
-    // same figure of as many windows as the input's motif has members,
-    // its best-fitting ones, since a control set rarely has members.
-    double membersScore = 0.0;
     unsigned members = 0;
+    // What every motif is judged by: its members' evidence, the sum of
+    // -ln member_p over its members (0 with fewer than two). Each member's
+    // p-value weighs its fit against its own sequence's null forms, so the
+    // figure says how far beyond chance the members lie, where the search's
+    // best profile, which may have taken in sequences that are not members,
+    // says little about a motif of a few. On a control set: the same sum
+    // over as many of its rows as the input's motif has members, its
+    // smallest p-values, since a control set rarely has members.
+    double evidence = 0.0;
     // The windows masked for this motif's search (on the input only).
     std::vector<std::vector<std::pair<int, int>>> mask;
     unsigned tested = 0;
     Motif motif;  // on the input only
   };
   // The figure every motif is judged by against the control sets:
-  // membersScore (a motif of a few sequences barely moves the search's
-  // best score). A control set's search is masked where the input's was (its
+  // evidence (a motif of a few sequences barely moves the search's best
+  // score). A control set's search is masked where the input's was (its
   // sequences are the input's, shuffled, of the same lengths), so that
   // every set's k-th search runs on the same stretches.
   static double Judged(const Step& step);
@@ -85,7 +90,7 @@ class MotifsRun {
   // fewer than 3 members (the input only: a control set goes on). The
   // input masks its members' windows after each motif; a control set
   // (masks and members given) searches its k-th motif with
-  // (*masks)[k - 1] and scores it on (*members)[k - 1] windows.
+  // (*masks)[k - 1] and sums its evidence over (*members)[k - 1] rows.
   std::vector<Step> Chain(const LengthRange& range, const std::vector<std::string>* letters,
                           const NullForms& forms, int motifs,
                           const std::vector<std::vector<std::vector<std::pair<int, int>>>>* masks =

@@ -339,9 +339,23 @@ MemberTest::Result MemberTest::Run(const Profile& found,
   // Filled before the workers start, so that they only read it.
   found.GetAlphabet().GetTotalOccurences(false);
   // From the core; where that keeps fewer than two members, from the whole
-  // motif as found.
+  // motif as found. Then from the two windows the search began with (its
+  // first two regions): a search that took in every sequence may still
+  // have started from two carriers, whose motif alone tells their family's
+  // other carriers where the blurred whole does not. The start that keeps
+  // the most members is taken, the core's on a tie.
   Result result = Rounds(ChooseCore(members), subjects);
   if (result.CountMembers() < 2) result = Rounds(members, subjects);
+  if (found.CountKnownRegions() > 2) {
+    std::vector<const Region*> start(n, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      const Region* region = found.GetRegionAtIndex(i);
+      for (std::size_t s = 0; s < n; ++s)
+        if (subjects[s].sequence == region->GetParent()) start[s] = region;
+    }
+    Result fromStart = Rounds(start, subjects);
+    if (fromStart.CountMembers() > result.CountMembers()) result = std::move(fromStart);
+  }
   std::vector<const Region*> final;
   for (const Row& row : result.rows)
     if (row.member) final.push_back(row.window);

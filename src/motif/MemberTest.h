@@ -76,7 +76,9 @@ class MemberTest {
   static double AlignedFit(const Profile& motif, const Region& window);
 
   // Judges every subject against the motif `found` (a profile of some of
-  // the subjects' windows; the sequences it holds start as the members).
+  // the subjects' windows): the test starts from a core of the sequences
+  // it holds, and again from its first two regions (where the search
+  // began), and keeps the start that ends with more members.
   Result Run(const Profile& found, const std::vector<Subject>& subjects) const;
 
   // Benjamini-Hochberg step-up q-values of `p`, in the same order:

@@ -5,6 +5,7 @@
 // thread count.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <random>
@@ -693,6 +694,28 @@ TEST(Members, MotifOfAnotherRangeTakesNoReportedWindow) {
       {motif({}), false},
   };
   for (const auto& c : cases) EXPECT_EQ(MotifsRun::SharesWindow(c.candidate, reported), c.shares);
+}
+
+// A motif is judged by its members' evidence: -ln p summed over the
+// smallest p-values, as many as it has members; a p-value of 0 (a fit no
+// null form comes near) counts as 1e-300, not as infinity, and fewer than
+// two members make no motif.
+TEST(MembersSignificance, EvidenceSumsTheSmallestPValues) {
+  const struct {
+    std::vector<double> p;
+    std::size_t count;
+    double evidence;
+  } cases[] = {
+      {{0.5, 1e-4, 0.9, 1e-2}, 2, -std::log(1e-4) - std::log(1e-2)},  // any order
+      {{0.5, 1e-4, 0.9, 1e-2}, 4, -std::log(0.5 * 1e-4 * 0.9 * 1e-2)},
+      {{0.2, 0.3}, 5, -std::log(0.2) - std::log(0.3)},  // fewer rows than asked
+      {{0.0, 0.1}, 2, -std::log(1e-300) - std::log(0.1)},
+      {{1e-8, 1e-9}, 1, 0.0},
+      {{}, 3, 0.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(MotifsRun::Evidence(c.p, c.count), c.evidence, 1e-9 * (1.0 + c.evidence))
+        << c.count;
 }
 
 // Calibration of the motif's adjusted p-value: over 100 seeded inputs of
