@@ -187,6 +187,26 @@ std::string MotifsRun::AddOtherRanges(int chosen, std::vector<std::vector<Step>>
 
 double MotifsRun::Judged(const Step& step) { return step.evidence; }
 
+int MotifsRun::PreferEvidence(const std::vector<RangeSignificance>& first,
+                              const std::vector<double>& evidence,
+                              const std::vector<bool>& passedOver, int chosen, int controls) {
+  // Where first motifs of several ranges lie beyond every control, their
+  // fitted tails, far out, hardly tell them apart; -ln p of each member
+  // against its own sequence's null forms is on the same scale in every
+  // range.
+  const auto beyond = [&](std::size_t r) {
+    const RangeSignificance& f = first[r];
+    return r < evidence.size() && !(r < passedOver.size() && passedOver[r]) && f.hasProfile &&
+           f.fitted && f.empiricalP * (controls + 1) <= 1.0 + 1e-9 && f.adjustedP <= kSignificance;
+  };
+  if (chosen < 0 || !beyond(static_cast<std::size_t>(chosen))) return chosen;
+  int best = chosen;
+  for (std::size_t r = 0; r < first.size(); ++r)
+    if (beyond(r) && evidence[r] > evidence[static_cast<std::size_t>(best)])
+      best = static_cast<int>(r);
+  return best;
+}
+
 double MotifsRun::Evidence(std::vector<double> p, std::size_t count) {
   if (count < 2) return 0.0;
   std::sort(p.begin(), p.end());
@@ -429,6 +449,12 @@ std::string MotifsRun::Run() const {
     std::vector<bool> passedOver;
     chosen = Significance::ChooseCarriedRange(first, firstMembers, kLeastMembers, passedOver);
     if (chosen < 0) return "";
+    const int smallestTail = chosen;
+    std::vector<double> evidence;
+    for (int r = 0; r < rangeCount; ++r)
+      evidence.push_back(chains[r].empty() ? 0.0 : chains[r][0].evidence);
+    chosen = PreferEvidence(first, evidence, passedOver, chosen, _settings.controls);
+    const double ownTail = first[static_cast<std::size_t>(chosen)].adjustedP;
     // The adjusted p-values that decide: the first motif's over every
     // range (ranges without a profile count as no motif), a further one's
     // on the chosen range, whose chain it belongs to.
@@ -445,9 +471,18 @@ std::string MotifsRun::Run() const {
         judged.push_back(setScores[chosen][k]);
       }
       figures[chosen][k].adjustedP = Significance::PermutationP(judged);
+      if (k == 0 && chosen != smallestTail)
+        figures[chosen][k].adjustedP = std::max(figures[chosen][k].adjustedP, ownTail);
     }
     first[chosen] = figures[chosen][0];
     summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
+    const std::string rule = "the range with the smallest fitted p-value (ties: the higher z).";
+    const std::size_t ruleAt = summary.find(rule);
+    if (ruleAt != std::string::npos)
+      summary.replace(ruleAt, rule.size(),
+                      "the range with the smallest fitted p-value (ties: the higher z); among "
+                      "ranges whose first motif lies beyond every control, the one with the most "
+                      "evidence.");
     // The figure judged is the first motif's evidence, not the search's
     // best score.
     const std::string lead = "its best score against the best scores of";

@@ -60,6 +60,14 @@ class MotifsRun {
   // The sum of -ln p over the `count` smallest of `p` (each at least
   // 1e-300), or 0 when `count` is below 2: a motif's members' evidence.
   static double Evidence(std::vector<double> p, std::size_t count);
+  // The range whose first motif is reported: `chosen` (the smallest
+  // tail), or where its first motif lies beyond every control (empirical p
+  // at 1 / (controls + 1), fitted, adjusted p at most 0.05, not passed
+  // over) the range of that kind whose first motif has the most evidence.
+  // Its p-value is then its own tail times the ranges, never less.
+  static int PreferEvidence(const std::vector<RangeSignificance>& first,
+                            const std::vector<double>& evidence,
+                            const std::vector<bool>& passedOver, int chosen, int controls);
 
  private:
   struct Step {

@@ -495,6 +495,46 @@ TEST(MembersSignificance, RangesWithFewMembersArePassedOver) {
   }
 }
 
+// Where the first motifs of several ranges lie beyond every control, the
+// one with the most evidence is reported; a range that some control
+// reaches, that is not significant, has no fit or was passed over never
+// takes the place of the smallest tail, and a chosen range that some
+// control reaches keeps it.
+TEST(MembersSignificance, AmongRangesBeyondEveryControlTheMostEvidence) {
+  // With 20 controls: 1/21 is beyond every control.
+  const auto range = [](double empirical, double adjusted, bool fitted = true) {
+    RangeSignificance r;
+    r.hasProfile = true;
+    r.fitted = fitted;
+    r.empiricalP = empirical;
+    r.adjustedP = adjusted;
+    return r;
+  };
+  const double beyond = 1.0 / 21.0;
+  const struct {
+    std::vector<RangeSignificance> first;
+    std::vector<double> evidence;
+    std::vector<bool> passedOver;
+    int chosen;
+    int reported;
+  } cases[] = {
+      {{range(beyond, 1e-12), range(beyond, 1e-9)}, {40.0, 60.0}, {false, false}, 0, 1},
+      {{range(beyond, 1e-12), range(beyond, 1e-9)}, {60.0, 40.0}, {false, false}, 0, 0},
+      {{range(beyond, 1e-12), range(beyond, 1e-9)}, {40.0, 40.0}, {false, false}, 0, 0},
+      {{range(beyond, 1e-12), range(2.0 / 21.0, 0.01)}, {40.0, 90.0}, {false, false}, 0, 0},
+      {{range(beyond, 1e-12), range(beyond, 0.2)}, {40.0, 90.0}, {false, false}, 0, 0},
+      {{range(beyond, 1e-12), range(beyond, 1e-9, false)}, {40.0, 90.0}, {false, false}, 0, 0},
+      {{range(beyond, 1e-12), range(beyond, 1e-9)}, {40.0, 90.0}, {false, true}, 0, 0},
+      {{range(3.0 / 21.0, 0.04), range(beyond, 1e-9)}, {40.0, 90.0}, {false, false}, 0, 0},
+      {{range(beyond, 1e-12), range(beyond, 1e-9), range(beyond, 1e-8)},
+       {40.0, 60.0, 70.0}, {false, false, false}, 0, 2},
+      {{range(1.0, 1.0)}, {0.0}, {false}, -1, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MotifsRun::PreferEvidence(c.first, c.evidence, c.passedOver, c.chosen, 20),
+              c.reported);
+}
+
 // --member-fit alignment: members of planted sets are found with none of
 // the others, the summary says which fit judged them, the table is the same
 // for every thread count; a bad name is an error before the search.
