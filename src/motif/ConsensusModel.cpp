@@ -9,7 +9,7 @@
 #include "Sequence.h"
 
 ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
-                                     const std::string& structure) {
+                                     const std::string& structure, double stemShare) {
   ConsensusModel model;
   if (rows.empty() || structure.size() != rows.front().size()) return model;
   const int columns = static_cast<int>(structure.size());
@@ -63,8 +63,10 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
       priors[p] = MotifRefiner::CanPair("ACGT"[p / 4], "ACGT"[p % 4]) ? kPairPrior : kMispairPrior;
       prior += priors[p];
     }
-    for (int p = 0; p < 16; ++p)
-      model.pair_[k][p] = std::log2((pairs[p] + priors[p]) / (both + prior) * 16.0);
+    for (int p = 0; p < 16; ++p) {
+      const double background = (1.0 - stemShare) / 16.0 + stemShare * priors[p] / prior;
+      model.pair_[k][p] = std::log2((pairs[p] + priors[p]) / (both + prior) / background);
+    }
   }
   // Inserts: the letters rows hold between model columns.
   model.insert_.assign(length + 1, kMaxInsert);

@@ -34,7 +34,12 @@ class ConsensusModel {
   // other letter counted as a gap) with `structure` (dot-bracket over the
   // columns; a pair one of whose columns is not a model column is left out).
   // No rows, or a structure of another length: a model of no columns.
-  static ConsensusModel Build(const std::vector<std::string>& rows, const std::string& structure);
+  // stemShare (0 to 1): how much of the pairs' background pairs as the
+  // prior does; at 0 a pair scores against uniform letters, so that any
+  // stem beats unpaired letters, at 1 a pair scores only what its letters
+  // tell beyond being a pair.
+  static ConsensusModel Build(const std::vector<std::string>& rows, const std::string& structure,
+                              double stemShare = 0.0);
 
   int Length() const { return static_cast<int>(column_.size()); }
   // The alignment column of each model column.

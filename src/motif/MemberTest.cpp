@@ -153,7 +153,14 @@ BestWindow BestAlignedFit(const Profile& motif, const Sequence& sequence, int to
 }
 
 // The motif as a consensus model: its rows, and the pairs that more than
-// half of them hold in their own folds.
+// half of them hold in their own folds. Its pairs score against a
+// background that pairs as the model's prior does: a sequence's shuffles
+// rarely form a stem, so against uniform letters any stem-loop of the
+// motif's shape, of whatever family, would beat them by some bits a pair;
+// a member must show the motif's letters, the pairs only adding what their
+// letters tell beyond pairing.
+constexpr double kStemShare = 1.0;
+
 ConsensusModel ModelOf(const Profile& motif) {
   const std::vector<const Region*> held = motif.GetRegions();
   const std::vector<std::string> aligned = motif.GetAlignedStrings();
@@ -161,7 +168,8 @@ ConsensusModel ModelOf(const Profile& motif) {
   for (std::size_t r = 0; r < held.size(); ++r)
     structures.push_back(MotifBuilder::AlignStructure(aligned[r], held[r]->GetStructure()));
   return ConsensusModel::Build(aligned,
-                               MotifBuilder::ConsensusStructure(structures, motif.GetLength()));
+                               MotifBuilder::ConsensusStructure(structures, motif.GetLength()),
+                               kStemShare);
 }
 
 // Letters scanned at once: the programme's cells grow with the text, so a
@@ -328,14 +336,18 @@ std::vector<const Region*> MemberTest::ChooseCore(const std::vector<const Region
 
 MemberTest::Result MemberTest::Run(const Profile& found,
                                    const std::vector<Subject>& subjects) const {
-  const std::size_t n = subjects.size();
-  // The members' windows, one per subject (null: not a member).
-  std::vector<const Region*> members(n, nullptr);
-  for (unsigned i = 0; i < found.CountKnownRegions(); ++i) {
-    const Region* region = found.GetRegionAtIndex(static_cast<int>(i));
-    for (std::size_t s = 0; s < n; ++s)
-      if (subjects[s].sequence == region->GetParent()) members[s] = region;
-  }
+  // The windows of the found motif's first `count` regions, one per subject
+  // (null where it has none).
+  const auto windowsOf = [&found, &subjects](unsigned count) {
+    std::vector<const Region*> windows(subjects.size(), nullptr);
+    for (unsigned i = 0; i < count; ++i) {
+      const Region* region = found.GetRegionAtIndex(static_cast<int>(i));
+      for (std::size_t s = 0; s < subjects.size(); ++s)
+        if (subjects[s].sequence == region->GetParent()) windows[s] = region;
+    }
+    return windows;
+  };
+  const std::vector<const Region*> members = windowsOf(found.CountKnownRegions());
   // Filled before the workers start, so that they only read it.
   found.GetAlphabet().GetTotalOccurences(false);
   // From the core; where that keeps fewer than two members, from the whole
@@ -347,13 +359,7 @@ MemberTest::Result MemberTest::Run(const Profile& found,
   Result result = Rounds(ChooseCore(members), subjects);
   if (result.CountMembers() < 2) result = Rounds(members, subjects);
   if (found.CountKnownRegions() > 2) {
-    std::vector<const Region*> start(n, nullptr);
-    for (int i = 0; i < 2; ++i) {
-      const Region* region = found.GetRegionAtIndex(i);
-      for (std::size_t s = 0; s < n; ++s)
-        if (subjects[s].sequence == region->GetParent()) start[s] = region;
-    }
-    Result fromStart = Rounds(start, subjects);
+    Result fromStart = Rounds(windowsOf(2), subjects);
     if (fromStart.CountMembers() > result.CountMembers()) result = std::move(fromStart);
   }
   std::vector<const Region*> final;

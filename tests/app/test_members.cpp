@@ -287,13 +287,15 @@ TEST(Members, ModelFitFindsCovaryingAndFarCarriers) {
 // The re-search after masking: in sets of two families and sequences
 // without either, the first motif's members are of one family, the second
 // motif's of the other, and no sequence without a family is a member.
-TEST(Members, ReSearchAfterMaskingFindsTheSecondFamily) {
+void ExpectOneFamilyPerMotif(const std::vector<std::string>& fit) {
   for (unsigned seed : {11u, 17u, 23u}) {
     ScratchDir dir;
     const PlantedSet set = MakeSet(seed, 6, 6, 6, 120);
     dir.Write("in.fa", set.input);
-    const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "-l", "25", "-L", "40",
-                                           "--tsv", "t.tsv", "--cpu", "2"});
+    std::vector<std::string> arguments = {"-f", "in.fa", "--motifs", "2", "-l", "25", "-L", "40",
+                                          "--tsv", "t.tsv", "--cpu", "2"};
+    arguments.insert(arguments.end(), fit.begin(), fit.end());
+    const RunResult run = RunProgram(dir, arguments);
     ASSERT_EQ(run.status, 0) << run.err;
     std::map<int, std::map<char, int>> families;
     for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv")))
@@ -308,6 +310,14 @@ TEST(Members, ReSearchAfterMaskingFindsTheSecondFamily) {
     EXPECT_GE(families[1][first], 5) << "seed " << seed;
     EXPECT_GE(families[2][second], 5) << "seed " << seed;
   }
+}
+
+TEST(Members, ReSearchAfterMaskingFindsTheSecondFamily) { ExpectOneFamilyPerMotif({}); }
+
+// The model fit too: a perfect stem of the other family's letters must not
+// make its sequences members, though their shuffles form no stem at all.
+TEST(Members, ModelFitKeepsFamiliesOfOtherLettersApart) {
+  ExpectOneFamilyPerMotif({"--member-fit", "model"});
 }
 
 // The member test judges by the aligned fit unless told otherwise, and the

@@ -55,6 +55,24 @@ TEST(ConsensusModel, PairsScoreTogetherAndCovariationIsKept) {
   EXPECT_EQ(model.Pair(0, 9, 'N', '-'), 0.0);
 }
 
+// Against a background that pairs as the prior does (stemShare 1), a pair
+// the rows never show scores the same whether or not it could pair, below
+// nothing; only the pairs the rows show score above it. Letters apart keep
+// their scores.
+TEST(ConsensusModel, AgainstAPairingBackgroundOnlyThePairsTheRowsShowGain) {
+  const ConsensusModel plain = ConsensusModel::Build(kRows, kStructure);
+  const ConsensusModel model = ConsensusModel::Build(kRows, kStructure, 1.0);
+  const double unseen = model.Pair(1, 8, 'U', 'A');
+  EXPECT_NEAR(model.Pair(1, 8, 'A', 'A'), unseen, 1e-12);
+  EXPECT_LT(unseen, 0.0);
+  EXPECT_GT(plain.Pair(1, 8, 'U', 'A'), plain.Pair(1, 8, 'A', 'A') + 1.0);
+  for (const char* seen : {"GC", "AT", "CG"}) {
+    SCOPED_TRACE(seen);
+    EXPECT_GT(model.Pair(1, 8, seen[0], seen[1]), 0.0);
+  }
+  EXPECT_EQ(model.Single(4, 'A'), plain.Single(4, 'A'));
+}
+
 TEST(ConsensusModel, GapsCostWhatTheRowsShow) {
   const ConsensusModel model = ConsensusModel::Build(kRows, kStructure);
   // Column 6 (alignment column 7) is skipped by one row: cheaper to skip
