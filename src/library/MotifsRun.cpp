@@ -475,14 +475,10 @@ std::string MotifsRun::Run() const {
         figures[chosen][k].adjustedP = std::max(figures[chosen][k].adjustedP, ownTail);
     }
     first[chosen] = figures[chosen][0];
-    summary = Significance::FormatSummary(first, chosen, _settings.controls, _settings.seed);
-    const std::string rule = "the range with the smallest fitted p-value (ties: the higher z).";
-    const std::size_t ruleAt = summary.find(rule);
-    if (ruleAt != std::string::npos)
-      summary.replace(ruleAt, rule.size(),
-                      "the range with the smallest fitted p-value (ties: the higher z); among "
-                      "ranges whose first motif lies beyond every control, the one with the most "
-                      "evidence.");
+    summary = Significance::FormatSummary(
+        first, chosen, _settings.controls, _settings.seed,
+        "the range with the smallest fitted p-value (ties: the higher z); among ranges whose "
+        "first motif lies beyond every control, the one with the most evidence.");
     // The figure judged is the first motif's evidence, not the search's
     // best score.
     const std::string lead = "its best score against the best scores of";

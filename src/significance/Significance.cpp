@@ -166,7 +166,7 @@ std::string Significance::FormatP(double p) { return Format("%.3g", p); }
 std::string Significance::FormatZ(double z) { return Format("%.2f", z); }
 
 std::string Significance::FormatSummary(const std::vector<RangeSignificance>& ranges, int chosen,
-                                        int controls, long seed) {
+                                        int controls, long seed, const std::string& rule) {
   std::ostringstream out;
   out << "\nSignificance of each length range: its best score against the best scores of "
       << controls << " control set" << (controls == 1 ? "" : "s")
@@ -202,8 +202,7 @@ std::string Significance::FormatSummary(const std::vector<RangeSignificance>& ra
 
   out << "\n";
   if (chosen >= 0)
-    out << "* the motif reported first: the range with the smallest fitted p-value (ties: the "
-           "higher z).\n";
+    out << "* the motif reported first: " << rule << "\n";
   const std::size_t count = ranges.size();
   out << "adjusted_p: the fitted p-value times the " << count << " range" << (count == 1 ? "" : "s")
       << " searched (Bonferroni), at most 1.\n";

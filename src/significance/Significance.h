@@ -98,9 +98,13 @@ class Significance {
   static std::string FormatZ(double z);
 
   // The table that ends standard output: one line per range, the chosen one
-  // marked, and what its columns mean.
+  // marked, and what its columns mean; `rule` says how the chosen range
+  // was picked.
+  static constexpr const char* kSmallestTailRule =
+      "the range with the smallest fitted p-value (ties: the higher z).";
   static std::string FormatSummary(const std::vector<RangeSignificance>& ranges, int chosen,
-                                   int controls, long seed);
+                                   int controls, long seed,
+                                   const std::string& rule = kSmallestTailRule);
 };
 
 #endif
