@@ -62,7 +62,10 @@ BestWindow BestFit(const Profile& motif, const Sequence& sequence, int tolerance
 // (the run's letter counts, either state alike), with a pseudocount, plus
 // what the members say about a column being taken or skipped. A copy of the
 // element scores high in nearly every column; a random stem-loop only in the
-// paired state, which is what the extension score mostly rewards.
+// paired state, which is what the extension score mostly rewards. A share of
+// each column's letters counts for the same letter in the other state too: a
+// carrier's window folds by itself, and an end of a stem frays or a bulge
+// moves in one window and not in another while its letters are the family's.
 class LogOdds {
  public:
   explicit LogOdds(const Profile& motif) : _columns(motif.GetLength()) {
@@ -81,6 +84,15 @@ class LogOdds {
           counted && lower >= 0 ? alphabet.GetLetterFrequencyAtIndex(lower) : 2.0 / _letters;
       background[k] = std::max(share, 1e-3) / 2.0;
     }
+    // Each letter's index in the other state; itself where the alphabet has none.
+    std::vector<unsigned> otherState(_letters);
+    for (unsigned k = 0; k < _letters; ++k) {
+      const unsigned char letter = static_cast<unsigned char>(alphabet.GetLetterAtIndex(k));
+      const int other = alphabet.GetLetterIndex(
+          static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter)));
+      otherState[k] =
+          other >= 0 && static_cast<unsigned>(other) < _letters ? static_cast<unsigned>(other) : k;
+    }
     _match.assign(static_cast<std::size_t>(_columns) * _letters, 0.0);
     _skip.assign(_columns, 0.0);
     for (unsigned c = 0; c < _columns; ++c) {
@@ -89,7 +101,9 @@ class LogOdds {
           (taken + kTransitionPseudocount) / (regions + 2 * kTransitionPseudocount);
       _skip[c] = std::log(1.0 - takenShare);
       for (unsigned k = 0; k < _letters; ++k) {
-        const double emitted = (motif.GetFrequency(k, c) * regions + kPseudocount * background[k]) /
+        const double share = (1.0 - kOtherState) * motif.GetFrequency(k, c) +
+                             kOtherState * motif.GetFrequency(otherState[k], c);
+        const double emitted = (share * regions + kPseudocount * background[k]) /
                                (taken + kPseudocount);
         _match[static_cast<std::size_t>(c) * _letters + k] =
             std::log(emitted / background[k]) + std::log(takenShare);
@@ -126,6 +140,8 @@ class LogOdds {
 
  private:
   static constexpr double kPseudocount = 1.0;
+  // The share of a column's letters that counts for the other state.
+  static constexpr double kOtherState = 0.15;
   static constexpr double kTransitionPseudocount = 0.5;
   static constexpr double kInsertion = -3.0;
   unsigned _columns;

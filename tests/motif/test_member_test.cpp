@@ -38,48 +38,75 @@ TEST(MemberTestQValues, BenjaminiHochbergStepUp) {
   }
 }
 
+// Four members of one element (one with a loop letter changed) and the best
+// aligned fit of 200 random stem-loops of their shape.
+class MemberTestAlignedFit : public ::testing::Test {
+ protected:
+  const std::string element = "GGACTCAGATAGCTGAGTCC";
+  const std::string shape = "((((((((....))))))))";
+
+  void SetUp() override {
+    std::vector<const Region*> members;
+    for (int k = 0; k < 4; ++k) {
+      std::string letters = element;
+      if (k == 1) letters[9] = 'C';  // a loop letter changed
+      members.push_back(regions.Make(letters, shape, "m" + std::to_string(k)));
+    }
+    motif = MemberTest::BuildProfile(members);
+    ASSERT_TRUE(motif);
+    std::mt19937 rng(3);
+    const auto complement = [](char c) {
+      return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
+    };
+    for (int k = 0; k < 200; ++k) {
+      std::string stem, loop;
+      for (int i = 0; i < 8; ++i) stem += "ACGT"[rng() % 4];
+      for (int i = 0; i < 4; ++i) loop += "ACGT"[rng() % 4];
+      std::string back(stem.rbegin(), stem.rend());
+      std::transform(back.begin(), back.end(), back.begin(), complement);
+      bestRandom = std::max(bestRandom, Fit(stem + loop + back, shape));
+    }
+  }
+  double Fit(const std::string& letters, const std::string& structure) {
+    return MemberTest::AlignedFit(*motif, *regions.Make(letters, structure, "w"));
+  }
+
+  profile_test::Regions regions;
+  std::unique_ptr<Profile> motif;
+  double bestRandom = -1e9;
+};
+
 // The aligned fit tells a copy of an element from random stem-loops of the
 // same shape, which the extension score barely does: an exact copy and a
 // copy with one letter changed outscore the best of many random stem-loops
 // by a wide margin, and a copy inside a longer window keeps its score.
-TEST(MemberTestAlignedFit, CopiesOutscoreRandomStemLoops) {
-  using profile_test::Regions;
-  Regions regions;
-  const std::string element = "GGACTCAGATAGCTGAGTCC";
-  const std::string shape = "((((((((....))))))))";
-  std::vector<const Region*> members;
-  for (int k = 0; k < 4; ++k) {
-    std::string letters = element;
-    if (k == 1) letters[9] = 'C';  // a loop letter changed
-    members.push_back(regions.Make(letters, shape, "m" + std::to_string(k)));
-  }
-  const std::unique_ptr<Profile> motif = MemberTest::BuildProfile(members);
-  ASSERT_TRUE(motif);
-  std::mt19937 rng(3);
-  const auto complement = [](char c) {
-    return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
-  };
-  double bestRandom = -1e9;
-  for (int k = 0; k < 200; ++k) {
-    std::string stem, loop;
-    for (int i = 0; i < 8; ++i) stem += "ACGT"[rng() % 4];
-    for (int i = 0; i < 4; ++i) loop += "ACGT"[rng() % 4];
-    std::string back(stem.rbegin(), stem.rend());
-    std::transform(back.begin(), back.end(), back.begin(), complement);
-    bestRandom = std::max(bestRandom, MemberTest::AlignedFit(
-                                          *motif, *regions.Make(stem + loop + back, shape, "r")));
-  }
-  const double copy = MemberTest::AlignedFit(*motif, *regions.Make(element, shape, "c"));
+TEST_F(MemberTestAlignedFit, CopiesOutscoreRandomStemLoops) {
+  const double copy = Fit(element, shape);
   std::string changed = element;
   changed[3] = 'A';
   changed[16] = 'T';  // a pair changed, still paired
-  const double variant = MemberTest::AlignedFit(*motif, *regions.Make(changed, shape, "c"));
-  const double flanked = MemberTest::AlignedFit(
-      *motif, *regions.Make("AC" + element + "TA", ".." + shape + "..", "c"));
+  const double variant = Fit(changed, shape);
+  const double flanked = Fit("AC" + element + "TA", ".." + shape + "..");
   EXPECT_GT(copy, bestRandom + 10.0) << copy << " " << bestRandom;
   EXPECT_GT(variant, bestRandom + 5.0) << variant << " " << bestRandom;
   EXPECT_LT(variant, copy);
   EXPECT_NEAR(flanked, copy, 1e-9);
+}
+
+// A carrier's window folds by itself: a copy whose fold leaves the stem's
+// outer half open, or pairs the loop's letters instead, is still the element
+// by its letters and must stay well clear of random stem-loops that have
+// the members' very shape.
+TEST_F(MemberTestAlignedFit, CopiesFoldedOtherwiseOutscoreRandomStemLoops) {
+  const std::vector<std::string> folds = {
+      "....((((....))))....",  // the outer four pairs open
+      "((((((((....))))))))",
+      ".((((((......)))))).",  // the innermost pair open, the outermost too
+  };
+  for (const std::string& fold : folds) {
+    const double copy = Fit(element, fold);
+    EXPECT_GT(copy, bestRandom + 5.0) << fold << " " << copy << " " << bestRandom;
+  }
 }
 
 }  // namespace
