@@ -94,9 +94,10 @@ TEST_F(MemberTestAlignedFit, CopiesOutscoreRandomStemLoops) {
 }
 
 // A carrier's window folds by itself: a copy whose fold leaves the stem's
-// outer half open, or pairs the loop's letters instead, is still the element
-// by its letters and must stay well clear of random stem-loops that have
-// the members' very shape.
+// outer half open, or both its ends and its innermost pair, is still the
+// element by its letters and must stay well clear of random stem-loops that
+// have the members' very shape (without the other state's share, the first
+// scores below them).
 TEST_F(MemberTestAlignedFit, CopiesFoldedOtherwiseOutscoreRandomStemLoops) {
   const std::vector<std::string> folds = {
       "....((((....))))....",  // the outer four pairs open
