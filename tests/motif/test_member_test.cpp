@@ -1,13 +1,16 @@
-// The member test's q-value arithmetic (Benjamini-Hochberg step-up) and its
-// aligned fit (--member-fit alignment).
+// The member test's q-value arithmetic (Benjamini-Hochberg step-up), its
+// aligned fit (--member-fit alignment), and its rounds: where they start
+// and whom each member is judged against.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "MemberTest.h"
+#include "WorkerPool.h"
 #include "test_profile_support.h"
 
 namespace {
@@ -107,6 +110,117 @@ TEST_F(MemberTestAlignedFit, CopiesFoldedOtherwiseOutscoreRandomStemLoops) {
   for (const std::string& fold : folds) {
     const double copy = Fit(element, fold);
     EXPECT_GT(copy, bestRandom + 5.0) << fold << " " << copy << " " << bestRandom;
+  }
+}
+
+// A search that took in every sequence of a set holding two families may
+// have begun from two carriers of the larger, varied one, while the
+// windows that fit each other best are the three identical copies of the
+// other: the test's core is then the small family, and only the start
+// from the search's first two regions finds the six carriers. Their
+// figures are then those of the rounds among themselves.
+TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
+  const std::string shape = "((((((((....))))))))";
+  const std::string larger = "GGACTCAGATAGCTGAGTCC";
+  const std::string smaller = "CAGTGCATTTCGATGCACTG";
+  std::mt19937 rng(11);
+  const auto complement = [](char c) {
+    return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
+  };
+  const auto randomStemLoop = [&] {
+    std::string stem, loop;
+    for (int i = 0; i < 8; ++i) stem += "ACGT"[rng() % 4];
+    for (int i = 0; i < 4; ++i) loop += "ACGT"[rng() % 4];
+    std::string back(stem.rbegin(), stem.rend());
+    std::transform(back.begin(), back.end(), back.begin(), complement);
+    return stem + loop + back;
+  };
+  // Each sequence holds its window and a random stem-loop beside it; its
+  // null forms, one random stem-loop each.
+  std::vector<std::unique_ptr<Sequence>> owned;
+  const auto withWindows = [&](const std::string& name, const std::vector<std::string>& windows) {
+    std::string letters;
+    for (const std::string& window : windows) letters += window;
+    owned.push_back(std::make_unique<Sequence>(name, letters));
+    Sequence& sequence = *owned.back();
+    std::vector<Sequence::StretchCandidates> stretch(1);
+    for (std::size_t w = 0; w < windows.size(); ++w)
+      stretch[0].regions.push_back(new Region(windows[w], shape, -5.0f, sequence,
+                                              static_cast<int>(w * shape.size())));
+    sequence.AdoptCandidates(stretch);
+    return &sequence;
+  };
+  constexpr int kForms = 99;
+  std::vector<MemberTest::Subject> subjects;
+  const auto subject = [&](const std::string& name, const std::string& element) {
+    MemberTest::Subject s;
+    s.sequence = withWindows(name, {element, randomStemLoop()});
+    for (int f = 0; f < kForms; ++f)
+      s.nullForms.push_back(withWindows(name + "_null", {randomStemLoop()}));
+    subjects.push_back(s);
+  };
+  // Six carriers of the larger family, each with one pair and one loop
+  // letter of its own (the pair stays paired).
+  for (int k = 0; k < 6; ++k) {
+    std::string copy = larger;
+    const int pair = k % 8;
+    copy[pair] = complement(copy[pair]);
+    copy[19 - pair] = complement(copy[19 - pair]);
+    copy[8 + k % 4] = "ACGT"[(k + 1) % 4];
+    subject("a" + std::to_string(k), copy);
+  }
+  for (int k = 0; k < 3; ++k) subject("b" + std::to_string(k), smaller);
+  for (int k = 0; k < 3; ++k) subject("n" + std::to_string(k), randomStemLoop());
+  profile_test::RecountBackground();
+  // The search's profile: two carriers first, then every other sequence.
+  std::vector<const Region*> found;
+  for (std::size_t s : {0, 1, 6, 7, 8, 2, 3, 4, 5, 9, 10, 11})
+    found.push_back(subjects[s].sequence->GetRegionAtIndex(0));
+  const std::unique_ptr<Profile> motif = MemberTest::BuildProfile(found);
+  ASSERT_TRUE(motif);
+  const auto empirical = [](const std::vector<double>& observed,
+                            const std::vector<std::vector<double>>& null,
+                            const std::vector<int>& forms) {
+    std::vector<double> p;
+    for (std::size_t s = 0; s < observed.size(); ++s) {
+      int atLeast = forms[s] - static_cast<int>(null[s].size());
+      for (double score : null[s]) atLeast += score >= observed[s] ? 1 : 0;
+      p.push_back((1.0 + atLeast) / (forms[s] + 1.0));
+    }
+    return p;
+  };
+  WorkerPool pool(2);
+  const MemberTest test(pool, 10, 0.05, empirical, MemberTest::Fit::kAlignment);
+  const MemberTest::Result result = test.Run(*motif, subjects);
+  std::vector<std::string> members;
+  for (const MemberTest::Row& row : result.rows)
+    if (row.member) members.push_back(subjects[row.subject].sequence->GetName());
+  EXPECT_EQ(members, (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5"}));
+  // Each by its element's window, not the stem-loop beside it.
+  std::vector<const Region*> held;
+  for (const MemberTest::Row& row : result.rows) {
+    if (row.member) {
+      EXPECT_EQ(row.window, subjects[row.subject].sequence->GetRegionAtIndex(0));
+      held.push_back(row.window);
+    }
+  }
+  // The figures are those of the members re-aligned among themselves, each
+  // member judged without itself, every other sequence against them all.
+  const std::unique_ptr<Profile> all = MemberTest::BuildProfile(held);
+  ASSERT_TRUE(all);
+  for (const MemberTest::Row& row : result.rows) {
+    double expected = -1e300;
+    if (row.member) {
+      std::vector<const Region*> others;
+      for (const Region* region : held)
+        if (region != row.window) others.push_back(region);
+      expected = MemberTest::AlignedFit(*MemberTest::BuildProfile(others), *row.window);
+    } else {
+      const Sequence& sequence = *subjects[row.subject].sequence;
+      for (int w = 0; w < sequence.CountRegions(); ++w)
+        expected = std::max(expected, MemberTest::AlignedFit(*all, *sequence.GetRegionAtIndex(w)));
+    }
+    EXPECT_NEAR(row.fit, expected, 1e-9) << subjects[row.subject].sequence->GetName();
   }
 }
 
