@@ -17,7 +17,6 @@
 #include "AutoSearch.h"
 #include "Background.h"
 #include "ElementRefiner.h"
-#include "GumbelFit.h"
 #include "MemberTest.h"
 #include "MotifBuilder.h"
 #include "NullForms.h"
@@ -36,29 +35,6 @@ std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
-}
-
-// The member test's p-values: each observed fit's tail under a Gumbel law
-// (the best of many windows) fitted to its sequence's null forms' best fits,
-// the scale shared by all sequences: a sequence's own 20 fits place its law,
-// but say little of its spread, and a scale misjudged by chance sways the
-// far tail where members are told. The empirical share where a form has no
-// window (it counts as fitting worse) or no law can be fitted.
-std::vector<double> MemberP(const std::vector<double>& observed,
-                            const std::vector<std::vector<double>>& null,
-                            const std::vector<int>& forms) {
-  std::vector<std::vector<double>> full(null.size());
-  for (std::size_t s = 0; s < null.size(); ++s)
-    if (null[s].size() == static_cast<std::size_t>(forms[s])) full[s] = null[s];
-  const std::vector<GumbelFit> fits = GumbelFit::FitSharedScale(full);
-  std::vector<double> p(observed.size());
-  for (std::size_t s = 0; s < observed.size(); ++s) {
-    int atLeast = forms[s] - static_cast<int>(null[s].size());
-    for (double score : null[s]) atLeast += score >= observed[s] ? 1 : 0;
-    const double empirical = (1.0 + atLeast) / (forms[s] + 1.0);
-    p[s] = !full[s].empty() && fits[s].IsFitted() ? fits[s].GetSurvival(observed[s]) : empirical;
-  }
-  return p;
 }
 
 const char* FitName(MemberTest::Fit fit) {
@@ -246,7 +222,7 @@ std::vector<MotifsRun::Step> MotifsRun::Chain(const LengthRange& range,
   AlignmentManager& run = letters != nullptr ? *control : _manager;
   const SearchSettings search = run.GetSettings();
   const MemberTest test(run.GetWorkerPool(), search.maxLengthDifference, _settings.memberQ,
-                        MemberP, _settings.fit);
+                        Significance::MemberPValues, _settings.fit);
   std::vector<Step> steps;
   AlignmentManager::Mask mask(forms.CountSequences());
   for (int k = 1; k <= motifs; ++k) {

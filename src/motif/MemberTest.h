@@ -31,9 +31,8 @@ class MemberTest {
   };
   // The p-values of every subject's observed best fit at once, given the
   // best fits of every subject's null forms (a form without any window is
-  // missing from its list and counts as fitting worse), so that a law can
-  // be fitted to them together; `forms` is each subject's number of null
-  // forms.
+  // missing from its list), so that a law can be fitted to them together;
+  // `forms` is each subject's number of null forms.
   using PValues = std::function<std::vector<double>(const std::vector<double>& observed,
                                                     const std::vector<std::vector<double>>& null,
                                                     const std::vector<int>& forms)>;

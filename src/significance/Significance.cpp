@@ -143,6 +143,23 @@ int Significance::ChooseCarriedRange(const std::vector<RangeSignificance>& first
   return chosen;
 }
 
+std::vector<double> Significance::MemberPValues(const std::vector<double>& observed,
+                                                const std::vector<std::vector<double>>& null,
+                                                const std::vector<int>& forms) {
+  std::vector<std::vector<double>> full(null.size());
+  for (std::size_t s = 0; s < null.size(); ++s)
+    if (null[s].size() == static_cast<std::size_t>(forms[s])) full[s] = null[s];
+  const std::vector<GumbelFit> fits = GumbelFit::FitSharedScale(full);
+  std::vector<double> p(observed.size());
+  for (std::size_t s = 0; s < observed.size(); ++s) {
+    int atLeast = forms[s] - static_cast<int>(null[s].size());
+    for (double score : null[s]) atLeast += score >= observed[s] ? 1 : 0;
+    const double empirical = (1.0 + atLeast) / (forms[s] + 1.0);
+    p[s] = !full[s].empty() && fits[s].IsFitted() ? fits[s].GetSurvival(observed[s]) : empirical;
+  }
+  return p;
+}
+
 MotifSignificance Significance::Summarise(const RangeSignificance& range) {
   MotifSignificance significance;
   significance.present = true;

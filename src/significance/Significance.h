@@ -89,6 +89,21 @@ class Significance {
   static double PermutationPOf(std::vector<std::vector<std::optional<double>>> scores,
                                std::size_t column);
 
+  // The member test's p-values: each observed fit's tail under a Gumbel law
+  // (the best of many windows) fitted to its sequence's null forms' best
+  // fits, the scale shared by all sequences: a sequence's own 20 fits place
+  // its law, but say little of its spread, and a scale misjudged by chance
+  // sways the far tail where members are told. Where a null form has no
+  // window at all, the empirical share (1 + k) / (1 + forms), k the forms
+  // fitting at least as well or without a window: a sequence that folds
+  // windows its shuffles do not has a structure they lack, and its best fit
+  // among more windows is no sign of the motif (such sequences, their
+  // windowless forms counted as fitting worse, joined motifs they do not
+  // carry). Also the empirical share where no law can be fitted.
+  static std::vector<double> MemberPValues(const std::vector<double>& observed,
+                                           const std::vector<std::vector<double>>& null,
+                                           const std::vector<int>& forms);
+
   // The figures the motif's writers carry.
   static MotifSignificance Summarise(const RangeSignificance& range);
 

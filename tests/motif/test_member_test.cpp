@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MemberTest.h"
+#include "Significance.h"
 #include "WorkerPool.h"
 #include "test_profile_support.h"
 
@@ -178,19 +179,8 @@ TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
     found.push_back(subjects[s].sequence->GetRegionAtIndex(0));
   const std::unique_ptr<Profile> motif = MemberTest::BuildProfile(found);
   ASSERT_TRUE(motif);
-  const auto empirical = [](const std::vector<double>& observed,
-                            const std::vector<std::vector<double>>& null,
-                            const std::vector<int>& forms) {
-    std::vector<double> p;
-    for (std::size_t s = 0; s < observed.size(); ++s) {
-      int atLeast = forms[s] - static_cast<int>(null[s].size());
-      for (double score : null[s]) atLeast += score >= observed[s] ? 1 : 0;
-      p.push_back((1.0 + atLeast) / (forms[s] + 1.0));
-    }
-    return p;
-  };
   WorkerPool pool(2);
-  const MemberTest test(pool, 10, 0.05, empirical, MemberTest::Fit::kAlignment);
+  const MemberTest test(pool, 10, 0.05, Significance::MemberPValues, MemberTest::Fit::kAlignment);
   const MemberTest::Result result = test.Run(*motif, subjects);
   std::vector<std::string> members;
   for (const MemberTest::Row& row : result.rows)

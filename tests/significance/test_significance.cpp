@@ -121,6 +121,41 @@ TEST(GumbelFitTest, SurvivalKeepsItsDigitsInTheTail) {
   EXPECT_NEAR(law.GetSurvival(law.GetQuantile(0.25)), 0.75, 1e-12);
 }
 
+// The member test's p-values: the shared-scale law's tail where every null
+// form has a window; where one has none, the empirical share with that form
+// counted as fitting at least as well, however far the fit lies (counted as
+// fitting worse, sequences with more structure than their shuffles joined
+// motifs they do not carry).
+TEST(MemberPValuesTest, LawsOfCompleteFormsAndEmpiricalSharesOtherwise) {
+  constexpr int kForms = 20;
+  const std::vector<double> a = GumbelSample(3.0, 1.0, kForms, 5);
+  const std::vector<double> b = GumbelSample(6.0, 1.0, kForms, 6);
+  const std::vector<double> p =
+      Significance::MemberPValues({20.0, 20.0, 4.0}, {a, b, a}, {kForms, kForms, kForms});
+  const std::vector<GumbelFit> laws = GumbelFit::FitSharedScale({a, b, a});
+  ASSERT_EQ(p.size(), 3u);
+  for (std::size_t s = 0; s < p.size(); ++s)
+    EXPECT_NEAR(p[s], laws[s].GetSurvival(s == 2 ? 4.0 : 20.0), 1e-15) << s;
+  EXPECT_LT(p[1], 1e-4);
+
+  const struct {
+    std::vector<double> null;
+    double observed;
+    double p;
+  } empirical[] = {
+      {std::vector<double>(b.begin(), b.end() - 1), 20.0, 2.0 / (kForms + 1)},
+      {std::vector<double>(a.begin(), a.begin() + 9), 20.0, 12.0 / (kForms + 1)},
+      {{}, 20.0, 1.0},
+      {std::vector<double>(kForms, 2.0), 2.0, 1.0},  // no law: one score only
+      {std::vector<double>(kForms, 2.0), 2.5, 1.0 / (kForms + 1)},
+  };
+  for (const auto& c : empirical) {
+    const std::vector<double> q = Significance::MemberPValues({c.observed}, {c.null}, {kForms});
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_NEAR(q[0], c.p, 1e-15) << c.null.size() << " " << c.observed;
+  }
+}
+
 constexpr LengthRange kRange{20, 40};
 
 TEST(SignificanceTest, FiguresOfHandMadeScoreLists) {
