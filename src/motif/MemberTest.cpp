@@ -76,18 +76,14 @@ class LogOdds {
     std::vector<double> background(_letters, 0.0);
     // Without letter counts (no input read) the letters weigh alike.
     const bool counted = alphabet.GetTotalOccurences(false) > 0;
-    for (unsigned k = 0; k < _letters; ++k) {
-      const char letter = alphabet.GetLetterAtIndex(k);
-      const int lower =
-          alphabet.GetLetterIndex(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
-      const double share =
-          counted && lower >= 0 ? alphabet.GetLetterFrequencyAtIndex(lower) : 2.0 / _letters;
-      background[k] = std::max(share, 1e-3) / 2.0;
-    }
-    // Each letter's index in the other state; itself where the alphabet has none.
+    // Each letter's index in the other state: itself where the alphabet has none.
     std::vector<unsigned> otherState(_letters);
     for (unsigned k = 0; k < _letters; ++k) {
       const unsigned char letter = static_cast<unsigned char>(alphabet.GetLetterAtIndex(k));
+      const int lower = alphabet.GetLetterIndex(static_cast<char>(std::tolower(letter)));
+      const double share =
+          counted && lower >= 0 ? alphabet.GetLetterFrequencyAtIndex(lower) : 2.0 / _letters;
+      background[k] = std::max(share, 1e-3) / 2.0;
       const int other = alphabet.GetLetterIndex(
           static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter)));
       otherState[k] =
