@@ -614,8 +614,9 @@ TEST(Members, AlignedFitCalibrationOnShuffledInputs) {
 
 // Shuffled sets carry no motif: over seeded inputs, a motif is reported as
 // significant at the 5% level in few of them, and a run without one says so
-// in every output. The bound catches gross miscalibration: 4 of 20 is what
-// the method gives today, above the 5% aimed at (1 of 20).
+// in every output. The bound catches gross miscalibration only: today none
+// of the 20 is significant (the member test finds no member in chance data,
+// so no motif has evidence), and 1 of 20 is the 5% aimed at.
 TEST(Members, CalibrationOnShuffledInputs) {
   ScratchDir dir;
   int significant = 0;
