@@ -42,6 +42,19 @@ TEST(MemberTestQValues, BenjaminiHochbergStepUp) {
   }
 }
 
+char Complement(char c) { return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G'; }
+
+// A stem-loop of random letters in the members' shape: 8 pairs over 4 loop
+// letters.
+std::string RandomStemLoop(std::mt19937& rng) {
+  std::string stem, loop;
+  for (int i = 0; i < 8; ++i) stem += "ACGT"[rng() % 4];
+  for (int i = 0; i < 4; ++i) loop += "ACGT"[rng() % 4];
+  std::string back(stem.rbegin(), stem.rend());
+  std::transform(back.begin(), back.end(), back.begin(), Complement);
+  return stem + loop + back;
+}
+
 // Four members of one element (one with a loop letter changed) and the best
 // aligned fit of 200 random stem-loops of their shape.
 class MemberTestAlignedFit : public ::testing::Test {
@@ -59,17 +72,7 @@ class MemberTestAlignedFit : public ::testing::Test {
     motif = MemberTest::BuildProfile(members);
     ASSERT_TRUE(motif);
     std::mt19937 rng(3);
-    const auto complement = [](char c) {
-      return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
-    };
-    for (int k = 0; k < 200; ++k) {
-      std::string stem, loop;
-      for (int i = 0; i < 8; ++i) stem += "ACGT"[rng() % 4];
-      for (int i = 0; i < 4; ++i) loop += "ACGT"[rng() % 4];
-      std::string back(stem.rbegin(), stem.rend());
-      std::transform(back.begin(), back.end(), back.begin(), complement);
-      bestRandom = std::max(bestRandom, Fit(stem + loop + back, shape));
-    }
+    for (int k = 0; k < 200; ++k) bestRandom = std::max(bestRandom, Fit(RandomStemLoop(rng), shape));
   }
   double Fit(const std::string& letters, const std::string& structure) {
     return MemberTest::AlignedFit(*motif, *regions.Make(letters, structure, "w"));
@@ -125,17 +128,7 @@ TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
   const std::string larger = "GGACTCAGATAGCTGAGTCC";
   const std::string smaller = "CAGTGCATTTCGATGCACTG";
   std::mt19937 rng(11);
-  const auto complement = [](char c) {
-    return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
-  };
-  const auto randomStemLoop = [&] {
-    std::string stem, loop;
-    for (int i = 0; i < 8; ++i) stem += "ACGT"[rng() % 4];
-    for (int i = 0; i < 4; ++i) loop += "ACGT"[rng() % 4];
-    std::string back(stem.rbegin(), stem.rend());
-    std::transform(back.begin(), back.end(), back.begin(), complement);
-    return stem + loop + back;
-  };
+  const auto randomStemLoop = [&rng] { return RandomStemLoop(rng); };
   // Each sequence holds its window and a random stem-loop beside it; its
   // null forms, one random stem-loop each.
   std::vector<std::unique_ptr<Sequence>> owned;
@@ -165,8 +158,8 @@ TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
   for (int k = 0; k < 6; ++k) {
     std::string copy = larger;
     const int pair = k % 8;
-    copy[pair] = complement(copy[pair]);
-    copy[19 - pair] = complement(copy[19 - pair]);
+    copy[pair] = Complement(copy[pair]);
+    copy[19 - pair] = Complement(copy[19 - pair]);
     copy[8 + k % 4] = "ACGT"[(k + 1) % 4];
     subject("a" + std::to_string(k), copy);
   }
