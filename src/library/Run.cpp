@@ -11,9 +11,9 @@
 #include "AlignmentManager.h"
 #include "AutoRun.h"
 #include "Background.h"
+#include "ElementRefiner.h"
 #include "FindingsData.h"
 #include "MotifBuilder.h"
-#include "MotifRefiner.h"
 #include "MotifsRun.h"
 #include "Sequence.h"
 #include "Significance.h"
@@ -283,8 +283,8 @@ Findings Run::Search() {
   });
   std::vector<std::string> warnings;
   if (settings.refine) {
-    warnings = MotifRefiner::RefineAll(findings, LongestWindow(settings, manager.GetSettings()),
-                                       manager.GetSettings().workers);
+    warnings = ElementRefiner::RefineAll(findings, LongestWindow(settings, manager.GetSettings()),
+                                         manager.GetSettings().workers);
   }
   return Findings(std::make_shared<const Findings::Data>(
       std::move(findings), summaries, std::move(warnings), settings.stockholmTop,

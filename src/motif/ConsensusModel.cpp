@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ConsensusPairs.h"
 #include "MotifBuilder.h"
-#include "MotifRefiner.h"
 #include "Sequence.h"
 
 ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
@@ -60,7 +60,7 @@ ConsensusModel ConsensusModel::Build(const std::vector<std::string>& rows,
     }
     std::array<double, 16> priors{};
     for (int p = 0; p < 16; ++p) {
-      priors[p] = MotifRefiner::CanPair("ACGT"[p / 4], "ACGT"[p % 4]) ? kPairPrior : kMispairPrior;
+      priors[p] = ConsensusPairs::CanPair("ACGT"[p / 4], "ACGT"[p % 4]) ? kPairPrior : kMispairPrior;
       prior += priors[p];
     }
     for (int p = 0; p < 16; ++p) {

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "ConsensusModel.h"
+#include "ConsensusPairs.h"
 #include "ModelAligner.h"
 #include "MotifBuilder.h"
-#include "MotifRefiner.h"
 #include "Sequence.h"
 #include "StructuralAligner.h"
 #include "ViennaLib.h"
@@ -402,7 +402,7 @@ ModelAlignment BestPlace(const ConsensusModel& model, const std::string& sequenc
 
 // Pairs a row of `rows` forms canonically among the pairs of `structure`.
 int RowPairCount(const std::string& row, const std::string& structure) {
-  const std::string formed = MotifRefiner::RowStructure(row, structure);
+  const std::string formed = ConsensusPairs::RowStructure(row, structure);
   return static_cast<int>(std::count(formed.begin(), formed.end(), '('));
 }
 
@@ -793,7 +793,7 @@ std::string ElementRefiner::SharedPairs(const std::vector<std::string>& aligned,
     const int mate = partner[column];
     if (mate <= column) continue;
     int pairing = 0;
-    for (const std::string& row : aligned) pairing += MotifRefiner::CanPair(row[column], row[mate]);
+    for (const std::string& row : aligned) pairing += ConsensusPairs::CanPair(row[column], row[mate]);
     if (2 * pairing < static_cast<int>(aligned.size())) continue;
     shared[column] = '(';
     shared[mate] = ')';
@@ -972,7 +972,7 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   for (std::size_t index = 0; index < members.size(); ++index) {
     const int row = members[index];
     const std::string& text = element[index];
-    const std::string structure = MotifRefiner::RowStructure(text, consensus);
+    const std::string structure = ConsensusPairs::RowStructure(text, consensus);
     if (structure.find('(') == std::string::npos) continue;
     // The stretch's letters before the element's first column.
     const std::string& full = alignment[index];
@@ -1019,7 +1019,29 @@ Motif ElementRefiner::Refine(const Motif& motif, int longestWindow,
   refined.rows = std::move(rows);
   std::vector<std::string> aligned;
   for (const MotifRow& row : refined.rows) aligned.push_back(row.aligned);
-  refined.covariation = MotifRefiner::Covariation(aligned, refined.consensus);
-  refined.frequencies = MotifRefiner::Frequencies(refined.rows, span + kept);
+  refined.covariation = ConsensusPairs::Covariation(aligned, refined.consensus);
+  refined.frequencies = ConsensusPairs::Frequencies(refined.rows, span + kept);
   return refined;
+}
+
+std::vector<std::string> ElementRefiner::RefineAll(RunFindings& findings, int longestWindow,
+                                                  int workers) {
+  // Each motif's warnings in a slot of its own, joined in motif order.
+  std::vector<std::vector<std::string>> own(findings.motifs.size());
+  WorkerPool pool(workers);
+  pool.Run(findings.motifs.size(), [&findings, &own, longestWindow](std::size_t piece, int) {
+    Motif& motif = findings.motifs[piece];
+    // The first profile of each search, the one reported and read, is
+    // refined in every way; the others in the first way only, so that
+    // refining a search's whole list of best profiles costs about what the
+    // search did.
+    motif.refined = {Refine(motif, longestWindow, &own[piece], motif.rank == 1)};
+  });
+  std::vector<std::string> warnings;
+  for (std::size_t index = 0; index < own.size(); ++index)
+    for (const std::string& warning : own[index])
+      warnings.push_back("Search " + std::to_string(findings.motifs[index].search) +
+                         ", profile " + std::to_string(findings.motifs[index].rank) + ": " +
+                         warning);
+  return warnings;
 }

@@ -77,6 +77,13 @@ class ElementRefiner {
   static Motif Refine(const Motif& motif, int longestWindow,
                       std::vector<std::string>* warnings = nullptr, bool thorough = true,
                       WorkerPool* pool = nullptr);
+  // Gives every motif of the findings its refined form from regions'
+  // stretches reaching as far as an element of `longestWindow` letters
+  // could; motifs are refined by `workers` threads, each on its own, so the
+  // result is the same for every count. Returns the engine's warnings, each
+  // naming the search, profile, sequence and letters.
+  static std::vector<std::string> RefineAll(RunFindings& findings, int longestWindow,
+                                            int workers);
 
   // The pairs of the rows' own folds that more than half of the rows of
   // `aligned` hold on the same two columns (ownFolds[r]: the dot-bracket of

@@ -7,8 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "ConsensusPairs.h"
 #include "MotifBuilder.h"
-#include "MotifRefiner.h"
 
 namespace {
 
@@ -223,13 +223,13 @@ Joined RealignMapped(const std::vector<std::string>& alignment, std::size_t row,
       if (mate < 0 || (mate > column) != fivePrime || own[mate] == kGap) continue;
       int pairing = 0;
       for (const std::string& other : others)
-        pairing += MotifRefiner::CanPair(StructuralAligner::Letter(other[column]),
+        pairing += ConsensusPairs::CanPair(StructuralAligner::Letter(other[column]),
                                          StructuralAligner::Letter(other[mate]));
       const double gain =
           StructuralAligner::kPairBonus * pairing / static_cast<double>(others.size());
       for (int symbol = 0; symbol < kSymbols; ++symbol)
         if (symbol % kBases < 4 &&
-            MotifRefiner::CanPair("ACGT"[symbol % kBases], StructuralAligner::Letter(own[mate])))
+            ConsensusPairs::CanPair("ACGT"[symbol % kBases], StructuralAligner::Letter(own[mate])))
           scores[index].score[symbol] += gain;
     }
   }

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ConsensusPairs.h"
 #include "ElementRefiner.h"
 #include "Motif.h"
-#include "MotifRefiner.h"
 #include "StructuralAligner.h"
 #include "ViennaLib.h"
 #include "WorkerPool.h"
@@ -431,8 +431,8 @@ TEST(ElementRefinerThreads, SameRefinedMotifsForEveryWorkerCount) {
   RunFindings one, four;
   for (unsigned seed = 1; seed <= 6; ++seed) one.motifs.push_back(PlantedFamily(5, seed).motif);
   four = one;
-  MotifRefiner::RefineAll(one, 40, 1);
-  MotifRefiner::RefineAll(four, 40, 4);
+  ElementRefiner::RefineAll(one, 40, 1);
+  ElementRefiner::RefineAll(four, 40, 4);
   for (std::size_t index = 0; index < one.motifs.size(); ++index) {
     ASSERT_EQ(one.motifs[index].refined.size(), 1u);
     ASSERT_EQ(four.motifs[index].refined.size(), 1u);
@@ -488,7 +488,7 @@ TEST(StructuralAligner, RealignmentPutsARowsArmsInPhase) {
   ASSERT_EQ(realigned.size(), 4u);
   EXPECT_EQ(realigned[0], "GGACCGAAAGGTCC");
   EXPECT_EQ(realigned[3], "CGTCAGAAATGACG");
-  EXPECT_EQ(MotifRefiner::RowStructure(realigned[3], "(((((....)))))"), "(((((....)))))");
+  EXPECT_EQ(ConsensusPairs::RowStructure(realigned[3], "(((((....)))))"), "(((((....)))))");
   // One row, or a row out of range: the alignment as it is.
   EXPECT_EQ(StructuralAligner::RealignRow({"GA-C"}, 0, "(..)", true), std::vector<std::string>{"GAC"});
   EXPECT_EQ(StructuralAligner::RealignAll({}, "", false), std::vector<std::string>{});
