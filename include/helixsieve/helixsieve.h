@@ -272,9 +272,10 @@ class Run {
   // again, its searches numbered on from the earlier ones (as -i numbers
   // them).
   Findings Search();
-  // "-o": every sequence's candidate regions into the file (a file that
-  // cannot be written is said on standard error, as the command line does).
-  void ExportRegions(const std::string& path);
+  // "-o": every sequence's candidate regions into the file; false when the
+  // file could not be written (said on standard error, as the command line
+  // does, which then ends with status 1).
+  bool ExportRegions(const std::string& path);
   // "-t 1": the first two sequences' candidate regions on the message stream.
   void ListRegions();
 

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     const helixsieve::Settings settings = MakeSettings(options);
     helixsieve::Run run = helixsieve::Run::FromFile(options._inputFileName, settings);
     if (!options._exportFileName.empty()) {
-      run.ExportRegions(options._exportFileName);
+      if (!run.ExportRegions(options._exportFileName)) status = 1;
     } else if (options._runMode == 0) {
       run.Check();
       std::vector<OutputFile> outputs = OpenOutputs(options, settings);

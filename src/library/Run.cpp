@@ -291,8 +291,8 @@ Findings Run::Search() {
       settings.refine));
 }
 
-void Run::ExportRegions(const std::string& path) {
-  Translated([&] { _state->manager->SaveRegions(path); });
+bool Run::ExportRegions(const std::string& path) {
+  return Translated([&] { return _state->manager->SaveRegions(path); });
 }
 
 void Run::ListRegions() {

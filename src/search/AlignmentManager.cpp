@@ -1612,12 +1612,12 @@ void AlignmentManager::DisplayRegions() {
   }
 }
 
-void AlignmentManager::SaveRegions(const std::string& path) const {
+bool AlignmentManager::SaveRegions(const std::string& path) const {
   const std::string problem = "Problem with export file '" + path + "'. Regions were not saved.\n";
   std::ofstream file(path, std::ios::out | std::ios::trunc);
   if (!file.is_open()) {
     std::cerr << problem;
-    return;
+    return false;
   }
   RegionsAhead regions(*this, _sequences);
   for (std::size_t s = 0; s < _sequences.size(); ++s) {
@@ -1633,7 +1633,8 @@ void AlignmentManager::SaveRegions(const std::string& path) const {
   file.close();
   if (!file) {
     std::cerr << problem;
-    return;
+    return false;
   }
   *_messages << "Regions saved to file '" << path << "'.\n";
+  return true;
 }

@@ -120,9 +120,10 @@ class AlignmentManager {
   void AlignmentPostflight(long seed, std::vector<Profile*>& profiles);
 
   // Candidate regions of the first two sequences on the message stream, or
-  // of every sequence into an export file.
+  // of every sequence into an export file (false, said on standard error,
+  // when it could not be written).
   void DisplayRegions();
-  void SaveRegions(const std::string& path) const;
+  bool SaveRegions(const std::string& path) const;
 
   // Called with the final best profiles of every search that is not a
   // control search (for "-A", those of its last report), best first, before

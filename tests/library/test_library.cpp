@@ -368,6 +368,27 @@ TEST(Library, QuietByDefaultAndFilesHoldTheTexts) {
   }
 }
 
+// "-o" through the header: the command line's file, and false (with its
+// message) where the file cannot be written, so that a caller can fail.
+TEST(Library, ExportRegionsTellsWhetherTheFileWasWritten) {
+  ScratchDir dir;
+  const std::string input = dir.Write("in.fa", FastaText(PlantedSequences(35, 3, 120)));
+  ASSERT_EQ(RunProgram(dir, {"-f", "in.fa", "-o", "cli.txt"}).status, 0);
+  helixsieve::Run run = helixsieve::Run::FromFile(input, {});
+  EXPECT_TRUE(run.ExportRegions(dir / "lib.txt"));
+  EXPECT_EQ(ReadFile(dir.Path() / "lib.txt"), ReadFile(dir.Path() / "cli.txt"));
+  std::ostringstream captured;
+  std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());
+  const bool missing = run.ExportRegions(dir / "no/such/dir/r.txt");
+  const bool full = run.ExportRegions("/dev/full");
+  std::cerr.rdbuf(saved);
+  EXPECT_FALSE(missing);
+  EXPECT_FALSE(full);
+  EXPECT_EQ(captured.str(), "Problem with export file '" + dir / "no/such/dir/r.txt" +
+                                "'. Regions were not saved.\nProblem with export file "
+                                "'/dev/full'. Regions were not saved.\n");
+}
+
 // A run told that no motif is read writes the same results file and
 // messages, and hands back findings without motifs; --auto keeps them, as
 // its significance is read from them.

@@ -122,13 +122,14 @@ TEST(RegionListing, InteriorLoopLimitFromTheCommandLine) {
   }
 }
 
+// A script must see the failure in the status, not only in the message.
 TEST(RegionExport, UnwritableExportFile) {
   ScratchDir dir;
   dir.Write("in.fa", Fixture("planted.fa"));
   const RunResult result = RunProgram(dir, {"-f", "in.fa", "-o", "no/such/dir/out.txt", "-v"});
   EXPECT_EQ(result.out, "Loading data... Done.\n");
   EXPECT_EQ(result.err, "Problem with export file 'no/such/dir/out.txt'. Regions were not saved.\n");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
 }
 
 // Running the same export again leaves one copy of the regions.

@@ -82,7 +82,8 @@ TEST(Regression, HugeHairpinCountDerivesAThresholdWithoutOverflow) {
   Alphabet::DestroyInstance();
 }
 
-// The export reported "Regions saved" after its writes had failed.
+// The export reported "Regions saved" after its writes had failed; then,
+// told as failed, it still ended with status 0.
 TEST(Regression, ExportThatCannotBeWrittenIsNotReportedAsSaved) {
   front_test::ScratchDir dir;
   dir.Write("in.fa", ">s\nGGGGGAAAACCCCCAUAUGCGCGAAAGCGCAUAU\n");
@@ -90,7 +91,7 @@ TEST(Regression, ExportThatCannotBeWrittenIsNotReportedAsSaved) {
       front_test::RunProgram(dir, {"-f", "in.fa", "-o", "/dev/full"});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "Problem with export file '/dev/full'. Regions were not saved.\n");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
 }
 
 }  // namespace
