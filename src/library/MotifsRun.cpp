@@ -62,6 +62,7 @@ MotifRow DescribeWindow(const Region& region, const MemberTest::Row& tested) {
   row.sequence = &sequence;
   row.sequenceName = sequence.GetName();
   row.sequenceLetters = sequence.GetSharedLetters();
+  row.rna = sequence.IsRna();
   if (region.HasPosition()) {
     row.start = region.GetStart() + 1;
     row.end = region.GetStart() + region.GetSize();

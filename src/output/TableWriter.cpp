@@ -95,8 +95,9 @@ void TableWriter::WriteFindings(const RunFindings& findings, std::ostream& out) 
         out << row.start << '\t' << row.end << '\t';
       else
         out << kMissing << '\t' << kMissing << '\t';
-      out << row.letters.size() << '\t' << Field(row.letters) << '\t' << Field(row.structure)
-          << '\t' << Decimal(row.energy) << '\t'
+      // The letters as the input wrote them, U kept, as in Stockholm and the page.
+      out << row.letters.size() << '\t' << Field(MotifWriter::ShownLetters(row, row.letters))
+          << '\t' << Field(row.structure) << '\t' << Decimal(row.energy) << '\t'
           << (row.hasFitness ? Decimal(row.fitness) : kMissing);
       if (_refined) {
         // The refined form's rows match the motif's one for one.

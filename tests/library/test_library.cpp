@@ -3,6 +3,7 @@
 // line refuses with its messages, keeps quiet unless given a message
 // stream, and can be called again and again (and from several threads at
 // once) without leaking or mixing runs.
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -188,10 +189,13 @@ TEST(Library, MotifsMatchTheirTexts) {
     for (const helixsieve::Row& row : motif.rows) {
       ASSERT_TRUE(std::getline(table, line));
       own += line + "\n";
+      // The sequences are written in U: the table keeps it, a row reads it as T.
+      std::string shown = row.letters;
+      std::replace(shown.begin(), shown.end(), 'T', 'U');
       std::ostringstream expected;
       expected << motif.search << '\t' << motif.rank << '\t' << motif.scoreText << '\t'
                << row.name << '\t' << row.start << '\t' << row.end << '\t'
-               << row.end - row.start + 1 << '\t' << row.letters << '\t' << row.structure << '\t';
+               << row.end - row.start + 1 << '\t' << shown << '\t' << row.structure << '\t';
       EXPECT_EQ(line.rfind(expected.str(), 0), 0u) << line;
       EXPECT_EQ(static_cast<int>(row.letters.size()), row.end - row.start + 1);
       ASSERT_TRUE(row.refined.has_value());

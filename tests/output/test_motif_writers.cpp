@@ -235,7 +235,8 @@ TEST(TableWriter, PlantedRunListsEveryRegionOfEveryReportedProfileWhereItLies) {
   ASSERT_GT(lines.size(), 1u);
   EXPECT_EQ((lines.size() - 1) % 8, 0u);
   EXPECT_EQ(lines[0], TableWriter::kHeader);
-  // Each region's letters are the input's letters at start..end.
+  // Each region's letters are the input's letters at start..end, as the
+  // input writes them (U kept).
   const std::string input = ReadFile(kPlantedExample);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> fields;
@@ -248,7 +249,7 @@ TEST(TableWriter, PlantedRunListsEveryRegionOfEveryReportedProfileWhereItLies) {
     ASSERT_NE(entry, std::string::npos) << fields[3];
     std::string letters;
     for (std::size_t k = input.find('\n', entry) + 1; k < input.size() && input[k] != '>'; ++k)
-      if (input[k] != '\n') letters += input[k] == 'U' ? 'T' : input[k];
+      if (input[k] != '\n') letters += input[k];
     const int start = std::stoi(fields[4]);
     const int end = std::stoi(fields[5]);
     EXPECT_EQ(end - start + 1, std::stoi(fields[6]));

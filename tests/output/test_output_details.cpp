@@ -161,9 +161,11 @@ TEST(OutputDetails, PageNumbersNoColumnThatCarriesThe3PrimeMark) {
 
 namespace {
 
-// A sequence written in U is shown in U in the Stockholm file and on the
-// page, one written in T in T; the results file keeps the tool's own T.
-TEST(OutputDetails, StockholmAndPageKeepTheInputsAlphabet) {
+// A sequence written in U is shown in U in the Stockholm file, the table
+// and the page, one written in T in T; the results file keeps the tool's
+// own T. With --members the sequences that do not carry the motif (here
+// none does) are listed too, in their own alphabet as well.
+TEST(OutputDetails, StockholmTableAndPageKeepTheInputsAlphabet) {
   front_test::ScratchDir dir;
   const std::string element = "GGCGCAUCGGAAACGAUGCGCC";
   std::string input;
@@ -173,34 +175,56 @@ TEST(OutputDetails, StockholmAndPageKeepTheInputsAlphabet) {
   for (char& c : dna)
     if (c == 'U') c = 'T';
   input += ">dna\nTTAACTAA" + dna + "AATCAATT\n";
+  input += ">rnaother\nAUGGCAUUAGCCGAUAGCUAAGCGCAUGCUAGCAUCG\n";
   dir.Write("in.fa", input);
-  const front_test::RunResult run =
-      front_test::RunProgram(dir, {"-f", "in.fa", "-l", "20", "-L", "30", "--stockholm", "m.sto",
-                                   "--html", "p.html"});
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  const std::string sto = ReadFile(dir / "m.sto");
-  int rnaRows = 0, dnaRows = 0;
-  for (const std::string& line : Split(sto, '\n')) {
-    if (line.rfind("rna", 0) == 0) {
-      ++rnaRows;
-      EXPECT_EQ(line.find('T'), std::string::npos) << line;
-      EXPECT_NE(line.find('U'), std::string::npos) << line;
-    } else if (line.rfind("dna", 0) == 0) {
-      ++dnaRows;
-      EXPECT_EQ(line.find('U'), std::string::npos) << line;
+  for (const bool members : {false, true}) {
+    SCOPED_TRACE(members ? "--members" : "plain");
+    std::vector<std::string> arguments = {"-f", "in.fa", "-l", "20", "-L", "30",
+                                          "--stockholm", "m.sto", "--tsv", "t.tsv",
+                                          "--html", "p.html"};
+    if (members) arguments.push_back("--members");
+    const front_test::RunResult run = front_test::RunProgram(dir, arguments);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // Rows of the Stockholm file and of the table, each starting with its
+    // sequence's name (the table's after search, rank and score).
+    std::vector<std::string> rows;
+    for (const std::string& line : Split(ReadFile(dir / "m.sto"), '\n'))
+      if (line.rfind("rna", 0) == 0 || line.rfind("dna", 0) == 0) rows.push_back(line);
+    const std::size_t alignmentRows = rows.size();
+    EXPECT_EQ(alignmentRows > 0, !members);
+    for (const std::string& line : Split(ReadFile(dir / "t.tsv"), '\n')) {
+      const std::vector<std::string> fields = Split(line, '\t');
+      if (fields.size() > 7 && fields[0] != "search") rows.push_back(fields[3] + " " + fields[7]);
     }
+    EXPECT_GT(rows.size(), alignmentRows);
+    int rnaRows = 0, dnaRows = 0;
+    for (const std::string& row : rows) {
+      const std::string letters = row.substr(row.find(' '));
+      if (row.rfind("rna", 0) == 0) {
+        ++rnaRows;
+        EXPECT_EQ(letters.find('T'), std::string::npos) << row;
+        EXPECT_NE(letters.find('U'), std::string::npos) << row;
+      } else {
+        ++dnaRows;
+        EXPECT_EQ(letters.find('U'), std::string::npos) << row;
+      }
+    }
+    EXPECT_GT(rnaRows, 0);
+    EXPECT_GT(dnaRows, 0);
+    const std::string page = ReadFile(dir / "p.html");
+    EXPECT_NE(page.find("GCAUCGGAAACGAUGC"), std::string::npos);
+    EXPECT_NE(page.find("GCATCGGAAACGATGC"), std::string::npos);
+    if (members) {
+      EXPECT_NE(page.find("AUGGCAUUAG"), std::string::npos);
+      EXPECT_EQ(page.find("ATGGCATTAG"), std::string::npos);
+    }
+    for (const std::string& name : front_test::FileNames(dir))
+      if (name.rfind("results_", 0) == 0) {
+        const std::string results = ReadFile(dir / name);
+        EXPECT_EQ(results.find("GCAUCG"), std::string::npos);
+        EXPECT_NE(results.find("GCATCG"), std::string::npos);
+      }
   }
-  EXPECT_GT(rnaRows, 0) << sto;
-  EXPECT_GT(dnaRows, 0) << sto;
-  const std::string page = ReadFile(dir / "p.html");
-  EXPECT_NE(page.find("GCAUCGGAAACGAUGC"), std::string::npos);
-  EXPECT_NE(page.find("GCATCGGAAACGATGC"), std::string::npos);
-  for (const std::string& name : front_test::FileNames(dir))
-    if (name.rfind("results_", 0) == 0) {
-      const std::string results = ReadFile(dir / name);
-      EXPECT_EQ(results.find("GCAUCG"), std::string::npos);
-      EXPECT_NE(results.find("GCATCG"), std::string::npos);
-    }
 }
 
 // The consensus letters of a motif written in U: U in the structure drawing.
