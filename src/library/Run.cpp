@@ -15,6 +15,7 @@
 #include "FindingsData.h"
 #include "MotifBuilder.h"
 #include "MotifsRun.h"
+#include "ResultsNotice.h"
 #include "Sequence.h"
 #include "Significance.h"
 #include "ViennaLib.h"
@@ -237,6 +238,16 @@ Findings Run::Search() {
           for (::Motif& motif : MotifBuilder::BuildMotifs(read, search))
             findings.motifs.push_back(std::move(motif));
         });
+  // A run of many searches says where their reports went once, after the
+  // last; a single search says it after its report, as it always has.
+  ResultsNotice notice;
+  const bool manySearches =
+      settings.autoSearch || settings.motifs.has_value() || settings.iterations > 1;
+  struct NoticeScope {
+    AlignmentManager& manager;
+    ~NoticeScope() { manager.HoldResultsNotice(nullptr); }
+  } noticeScope{manager};
+  if (manySearches) manager.HoldResultsNotice(&notice);
   std::string summaries;
   Translated([&] {
     const SearchSettings resolved = manager.GetSettings();
@@ -280,6 +291,7 @@ Findings Run::Search() {
       else
         manager.FindBestProfiles();
     }
+    if (manySearches) notice.Tell(manager.GetMessageStream());
   });
   std::vector<std::string> warnings;
   if (settings.refine) {

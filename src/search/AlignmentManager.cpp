@@ -1547,7 +1547,7 @@ ResultsFileWriter AlignmentManager::GetResultsFile() const {
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
   if (_quiet || !_writeResults) return;
   KeepReportedFitness(profiles);
-  GetResultsFile().DisplayResults(profiles, seed, *_messages, _pool.get());
+  GetResultsFile().DisplayResults(profiles, seed, *_messages, _pool.get(), _heldNotice);
 }
 
 void AlignmentManager::KeepReportedFitness(const std::vector<Profile*>& profiles) const {

@@ -24,6 +24,7 @@
 
 class Alphabet;
 class ResultsFileWriter;
+class ResultsNotice;
 class Profile;
 class Region;
 class ViennaLib;
@@ -168,6 +169,9 @@ class AlignmentManager {
   std::string GetResultsFileName() const;
   // False when the run writes no results file (SearchSettings::writeResults).
   bool WritesResults() const { return _writeResults; }
+  // While set, each report's "saved" line is held in `notice` for the
+  // caller to say once; null (the default): each report says it.
+  void HoldResultsNotice(ResultsNotice* notice) { _heldNotice = notice; }
   // The run's alphabet, with the background counts of its sequences.
   const Alphabet& GetAlphabet() const { return *_alphabet; }
   // The folding engine of worker `worker` of GetWorkerPool().
@@ -372,6 +376,7 @@ class AlignmentManager {
   bool _verbose;
   std::string _resultsFileName;
   bool _writeResults = true;
+  ResultsNotice* _heldNotice = nullptr;
   bool _noLonelyPairs;
 
   FinalProfilesHandler _finalProfiles;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Profile.h"
+#include "ResultsNotice.h"
 #include "WorkerPool.h"
 
 ResultsFileWriter::ResultsFileWriter(const Settings& settings) : _settings(settings) {}
@@ -40,10 +41,12 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
 }
 
 void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long seed,
-                                       std::ostream& messages, WorkerPool* pool) const {
+                                       std::ostream& messages, WorkerPool* pool,
+                                       ResultsNotice* held) const {
   const std::string fileName = GetPath();
   std::ofstream file(fileName, std::ios::app);
   if (!file) {
+    if (held != nullptr) held->NotSaved();
     messages << "Results could not be saved to file. Printing on screen.\n";
     WriteReport(profiles, seed, messages);
     return;
@@ -60,9 +63,13 @@ void ResultsFileWriter::DisplayResults(std::vector<Profile*>& profiles, long see
     WriteReport(profiles, seed, file);
   file.flush();
   if (file) {
-    messages << "Results have been saved to file '" << fileName << "'.\n";
+    if (held != nullptr)
+      held->Saved(fileName);
+    else
+      messages << ResultsNotice::Line(fileName);
     return;
   }
+  if (held != nullptr) held->NotSaved();
   // Written again, formatted from the state a fresh stream has.
   std::ostringstream report;
   WriteReport(profiles, seed, report);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Profile;
+class ResultsNotice;
 class WorkerPool;
 
 class ResultsFileWriter {
@@ -35,10 +36,10 @@ class ResultsFileWriter {
 
   // Appends the report of `profiles` (best first, with the shuffle seed to
   // show) to the results file and says on `messages` where it went (by
-  // default standard output).
+  // default standard output); with `held`, the saying is left to it.
   // With `pool`, the workers format the profiles' blocks (see WriteReport).
   void DisplayResults(std::vector<Profile*>& profiles, long seed, std::ostream& messages,
-                      WorkerPool* pool = nullptr) const;
+                      WorkerPool* pool = nullptr, ResultsNotice* held = nullptr) const;
   void DisplayResults(std::vector<Profile*>& profiles, long seed) const;
   // The report itself.
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;

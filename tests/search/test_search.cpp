@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <set>
@@ -82,6 +83,16 @@ SearchRun Search(const std::vector<std::string>& arguments,
     run.out.replace(it->first, it->second, "results_PID.hxs");
   }
   return run;
+}
+
+const char kSavedLine[] = "Results have been saved to file 'results_PID.hxs'.\n";
+
+// `out` of a single search without its last line, the results file's notice:
+// a run of several searches says it once, after the last.
+std::string WithoutSavedLine(const std::string& out) {
+  const std::size_t at = out.rfind(kSavedLine);
+  EXPECT_EQ(at + std::strlen(kSavedLine), out.size()) << out;
+  return out.substr(0, at);
 }
 
 SearchRun SearchPlanted(std::vector<std::string> options) {
@@ -267,8 +278,9 @@ TEST(Search, RepeatedRunsAppendOneReportEach) {
   const SearchRun run = SearchPlanted({"-i", "3"});
   EXPECT_EQ(run.status, 0);
   const std::string once = SearchFixture("default.stdout");
+  const std::string told = WithoutSavedLine(once);
   EXPECT_EQ(run.out,
-            "\nITERATION 1\n" + once + "\nITERATION 2\n" + once + "\nITERATION 3\n" + once);
+            "\nITERATION 1\n" + told + "\nITERATION 2\n" + told + "\nITERATION 3\n" + once);
   const std::string report = SearchFixture("default.hxs");
   EXPECT_EQ(run.results, report + report + report);
 }
@@ -406,7 +418,7 @@ TEST(Search, StoredProfilesSeedEverySearch) {
   // A second search starts from the input file's profiles again.
   const SearchRun twice = Search({"-f", "stored.fa", "-i", "2"}, input);
   EXPECT_EQ(twice.results, run.results + run.results);
-  EXPECT_EQ(twice.out, "\nITERATION 1\n" + run.out + "\nITERATION 2\n" + run.out);
+  EXPECT_EQ(twice.out, "\nITERATION 1\n" + WithoutSavedLine(run.out) + "\nITERATION 2\n" + run.out);
 }
 
 TEST(Search, SequenceWithoutCandidatesAddsNothing) {
