@@ -335,8 +335,12 @@ std::string LogoDrawing(const Motif& motif, const std::vector<Column>& columns,
   const std::vector<int> partners = StructureLayout::PairTable(consensus);
   const std::vector<bool> covarying = CovaryingOf(motif, partners);
   const int count = static_cast<int>(columns.size());
-  const int perRow = HtmlWriter::kLogoColumnsPerRow;
-  const int rows = std::max(1, (count + perRow - 1) / perRow);
+  // Rows of at most kLogoColumnsPerRow columns, as even as they divide: a
+  // 51-column motif in two rows of 26 and 25, not one of 50 and a column
+  // alone.
+  const int most = HtmlWriter::kLogoColumnsPerRow;
+  const int rows = std::max(1, (count + most - 1) / most);
+  const int perRow = std::max(1, (count + rows - 1) / rows);
   const double columnWidth = HtmlWriter::kLogoColumnWidth;
   const double bit = HtmlWriter::kLogoBitHeight;
   const double axis = 36.0;

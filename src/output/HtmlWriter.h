@@ -29,7 +29,7 @@ class HtmlWriter : public MotifWriter {
   static constexpr double kPositionRadius = 9.0;
   static constexpr double kLogoColumnWidth = 18.0;
   static constexpr double kLogoBitHeight = 50.0;
-  static constexpr int kLogoColumnsPerRow = 50;
+  static constexpr int kLogoColumnsPerRow = 50;  // at most; rows are made even
   static constexpr int kAlignmentColumnsPerBlock = 60;
 
  protected:

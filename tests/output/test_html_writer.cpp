@@ -407,6 +407,45 @@ TEST(HtmlWriterDrawings, EveryShapeInsideItsDrawingWithoutOverlap) {
   }
 }
 
+// A long logo wraps into rows as even as they divide, never leaving a few
+// columns alone on the last; each row's columns in order from the left.
+TEST(HtmlWriterDrawings, LogoWrapsIntoEvenRows) {
+  const struct {
+    int columns;
+    std::vector<int> rows;  // columns per row
+  } cases[] = {
+      {7, {7}},       {50, {50}},           {51, {26, 25}},       {99, {50, 49}},
+      {100, {50, 50}}, {101, {34, 34, 33}}, {120, {40, 40, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const std::string structure(static_cast<std::size_t>(c.columns), '.');
+    const Drawing logo = DrawingsOf(PageOf(MakeFindings({ConservedMotif(structure)}, {"first", "second"})),
+                                    "logo").at(0);
+    // A structure mark under every column, at its row's height.
+    std::vector<std::pair<double, double>> marks;  // y, x
+    for (const Element& mark : ElementsOf(logo.markup, "text", "structure-mark"))
+      marks.emplace_back(NumberOf(mark, "y"), NumberOf(mark, "x"));
+    ASSERT_EQ(marks.size(), static_cast<std::size_t>(c.columns));
+    std::vector<int> rows;
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+      if (k == 0 || marks[k].first != marks[k - 1].first) {
+        if (k > 0) {
+          EXPECT_GT(marks[k].first, marks[k - 1].first);
+        }
+        rows.push_back(0);
+      } else {
+        EXPECT_GT(marks[k].second, marks[k - 1].second);
+      }
+      ++rows.back();
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(Count(logo.markup, "class=\"axis\""), c.rows.size());
+    // As wide as its widest row.
+    EXPECT_NEAR(logo.width, 36.0 + HtmlWriter::kLogoColumnWidth * c.rows[0] + 8.0, 1e-6);
+  }
+}
+
 // Mixed columns: each letter's share stacked, paired and unpaired apart,
 // no two pieces overlapping.
 TEST(HtmlWriterDrawings, LogoStacksPairedAndUnpairedSharesApart) {
