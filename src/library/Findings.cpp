@@ -83,15 +83,8 @@ helixsieve::Motif MakeMotif(const ::Motif& motif) {
 RunFindings OneMotif(const RunFindings& findings, std::size_t index) {
   const ::Motif& motif = findings.motifs.at(index);
   RunFindings one;
-  one.tool = findings.tool;
-  one.version = findings.version;
-  one.inputName = findings.inputName;
-  one.stem = findings.stem;
-  one.settings = findings.settings;
-  one.sequences = findings.sequences;
+  static_cast<RunDescription&>(one) = findings;
   one.motifs = {motif};
-  one.membersMode = findings.membersMode;
-  one.noSignificantMotif = findings.noSignificantMotif;
   return one;
 }
 

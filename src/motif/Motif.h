@@ -107,10 +107,10 @@ struct Motif {
   }
 };
 
-// The run's findings: what every writer is fed from one place. (The library
-// copies every field but the motifs for the outputs of one motif: a new
-// field is added there too.)
-struct RunFindings {
+// What the run's findings say of the run itself, beside its motifs: the
+// outputs of one motif (the library's) take all of it with that motif alone,
+// so that a field added here reaches them too.
+struct RunDescription {
   std::string tool = "helixsieve";
   std::string version;
   std::string inputName;  // the -f argument ("-" for standard input)
@@ -119,13 +119,17 @@ struct RunFindings {
   std::vector<std::pair<std::string, std::string>> settings;
   // Every input sequence, name and length: the page's map of the input.
   std::vector<std::pair<std::string, int>> sequences;
-  // Motifs in output order: by search, then rank (with --auto: the chosen
-  // motif first).
-  std::vector<Motif> motifs;
   // With --members: true once a search ran; `noSignificantMotif` when
   // --auto judged the first motif not significant (no motif is reported).
   bool membersMode = false;
   bool noSignificantMotif = false;
+};
+
+// The run's findings: what every writer is fed from one place.
+struct RunFindings : RunDescription {
+  // Motifs in output order: by search, then rank (with --auto: the chosen
+  // motif first).
+  std::vector<Motif> motifs;
 };
 
 #endif
