@@ -28,7 +28,7 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
   // value read by one option moves the position, so a value that names a
   // later option is taken as that option too. An option whose value would
   // lie past the last argument is ignored.
-  _workers = WorkerPool::CountUsableProcessors();
+  _settings.workers = WorkerPool::CountUsableProcessors();
   int i = 1;
   auto is = [&](const char* option) { return i < argc && std::strcmp(argv[i], option) == 0; };
   auto hasValue = [&]() { return i + 1 < argc; };
@@ -51,44 +51,45 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       _versionRequested = true;
       return;
     }
-    if (is("-f") && hasValue()) _inputFileName = takeValue();
-    if (is("-params") && hasValue()) _parametersFileName = takeValue();
+    if (is("-f") && hasValue()) _settings.inputFileName = takeValue();
+    if (is("-params") && hasValue()) _settings.parametersFileName = takeValue();
     if (is("-A")) {
-      _alignAll = true;
-      if (hasValue() && GetIntValue(argv[i + 1], &_profileSize)) ++i;
+      _settings.alignAll = true;
+      if (hasValue() && GetIntValue(argv[i + 1], &_settings.profileSize)) ++i;
     }
     if (is("-o") && hasValue()) _exportFileName = takeValue();
-    if (is("-P") && hasValue()) _maxProfiles = std::atoi(takeValue());
+    if (is("-P") && hasValue()) _settings.maxProfiles = std::atoi(takeValue());
     if (is("-l") && hasValue()) {
-      _minLength = std::atoi(takeValue());
+      _settings.minLength = std::atoi(takeValue());
       lengthSet = true;
     }
     if (is("-L") && hasValue()) {
-      _maxLength = std::atoi(takeValue());
+      _settings.maxLength = std::atoi(takeValue());
       lengthSet = true;
     }
     if (is("-t") && hasValue()) _runMode = std::atoi(takeValue());
-    if (is("-s") && hasValue()) _maxLengthDifference = std::atoi(takeValue());
-    if (is("-p") && hasValue()) _maxChildren = std::atoi(takeValue());
-    if (is("-e") && hasValue()) _energyThreshold = static_cast<float>(std::atof(takeValue()));
-    if (is("-H") && hasValue() && GetIntValue(argv[i + 1], &_hairpins)) ++i;
-    if (is("-I") && hasValue() && GetIntValue(argv[i + 1], &_maxInternalLoops)) ++i;
-    if (is("-O")) _optimalOnly = true;
+    if (is("-s") && hasValue()) _settings.maxLengthDifference = std::atoi(takeValue());
+    if (is("-p") && hasValue()) _settings.maxChildren = std::atoi(takeValue());
+    if (is("-e") && hasValue())
+      _settings.energyThreshold = static_cast<float>(std::atof(takeValue()));
+    if (is("-H") && hasValue() && GetIntValue(argv[i + 1], &_settings.hairpins)) ++i;
+    if (is("-I") && hasValue() && GetIntValue(argv[i + 1], &_settings.maxInternalLoops)) ++i;
+    if (is("-O")) _settings.optimalOnly = true;
     if (is("-r") && hasValue()) {
       int seed;
       std::string word;
       if (GetIntValue(argv[i + 1], &seed)) {
-        _seed = seed;
-        _randomOrder = true;
+        _settings.seed = seed;
+        _settings.randomOrder = true;
         ++i;
       } else if (GetStringValue(argv[i + 1], &word)) {
-        _randomOrder = word == "yes";
-        _seed = static_cast<long>(std::time(nullptr));
+        _settings.randomOrder = word == "yes";
+        _settings.seed = static_cast<long>(std::time(nullptr));
         ++i;
       }
     }
     if (is("-i") && hasValue()) _iterations = std::atoi(takeValue());
-    if (is("-v")) _verbose = true;
+    if (is("-v")) _settings.verbose = true;
     // Outputs for other tools. Their values are never options themselves,
     // and a missing or unusable value ends the run before it starts.
     if (is("--stockholm")) {
@@ -123,7 +124,7 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       if (value == nullptr || !GetBoundedValue(value, 1, SearchSettings::kMaxWorkers, &workers))
         SetError(SearchSettings::WorkersProblem(value));
       else
-        _workers = static_cast<int>(workers);
+        _settings.workers = static_cast<int>(workers);
     }
     if (is("--html")) {
       if (hasValue()) _htmlFileName = takeValue();
@@ -162,31 +163,9 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
   }
   _lengthsGiven = lengthSet;
   if (!lengthSet) {
-    _minLength = SearchSettings::DerivedLength(10, _hairpins);
-    _maxLength = SearchSettings::DerivedLength(20, _hairpins);
+    _settings.minLength = SearchSettings::DerivedLength(10, _settings.hairpins);
+    _settings.maxLength = SearchSettings::DerivedLength(20, _settings.hairpins);
   }
-}
-
-SearchSettings CommandLine::GetSettings() const {
-  SearchSettings settings;
-  settings.inputFileName = _inputFileName;
-  settings.parametersFileName = _parametersFileName;
-  settings.maxProfiles = _maxProfiles;
-  settings.alignAll = _alignAll;
-  settings.profileSize = _profileSize;
-  settings.maxChildren = _maxChildren;
-  settings.minLength = _minLength;
-  settings.maxLength = _maxLength;
-  settings.maxLengthDifference = _maxLengthDifference;
-  settings.energyThreshold = _energyThreshold;
-  settings.hairpins = _hairpins;
-  settings.maxInternalLoops = _maxInternalLoops;
-  settings.optimalOnly = _optimalOnly;
-  settings.randomOrder = _randomOrder;
-  settings.seed = _seed;
-  settings.verbose = _verbose;
-  settings.workers = _workers;
-  return settings;
 }
 
 void CommandLine::PrintHelp() {

@@ -1,6 +1,6 @@
-// The command line of helixsieve: the options read into the run's sixteen
-// settings and the driver's own values (region export file, run mode,
-// iteration count), and the help text.
+// The command line of helixsieve: the options read into the run's settings
+// and the driver's own values (region export file, run mode, iteration
+// count), and the help text.
 #ifndef HELIXSIEVE_COMMANDLINE_H
 #define HELIXSIEVE_COMMANDLINE_H
 
@@ -23,8 +23,10 @@ class CommandLine {
   const std::string& GetError() const { return _error; }
 
   static void PrintHelp();
-  // The run's settings as the options give them, worker count included.
-  SearchSettings GetSettings() const;
+  // The run's settings as the options give them: the lengths derived from
+  // the hairpin count when neither -l nor -L is given, and the worker
+  // count ("--cpu") one per processor this process may run on by default.
+  const SearchSettings& GetSettings() const { return _settings; }
   // Strict integer: refuses a leading '-' and a text without any digits;
   // writes `value` only on success.
   static bool GetIntValue(const char* text, int* value);
@@ -34,32 +36,10 @@ class CommandLine {
   // Any word that does not begin with '-'.
   static bool GetStringValue(const char* text, std::string* value);
 
-  // The run's settings, in the order the run object takes them.
-  std::string _inputFileName;
-  std::string _parametersFileName;
-  int _maxProfiles = 100;
-  bool _alignAll = false;
-  int _profileSize = -1;
-  int _maxChildren = 10;
-  int _minLength = 20;
-  int _maxLength = 40;
-  int _maxLengthDifference = 10;
-  float _energyThreshold = 1.0f;  // "derive it from the hairpin count"
-  int _hairpins = 1;
-  int _maxInternalLoops = -1;
-  bool _optimalOnly = false;
-  bool _randomOrder = false;
-  long _seed = -1;
-  bool _verbose = false;
-
   // The driver's own values.
   std::string _exportFileName;
   int _runMode = 0;
   int _iterations = 1;
-  // Worker threads ("--cpu"); by default one per processor this process may
-  // run on.
-  int _workers = 1;
-
   // Outputs for other tools, written from the findings after all searches:
   // Stockholm alignments (--stockholm, the best --stockholm-top profiles of
   // each search) and a tab-separated table (--tsv). Empty: not written.
@@ -97,6 +77,8 @@ class CommandLine {
   std::string _backgroundFileName;
 
  private:
+  SearchSettings _settings;
+
   // Records the first problem only: it is the one the user meets first.
   void SetError(const std::string& message);
 

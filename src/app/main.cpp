@@ -17,26 +17,27 @@ using helixsieve::OutputFile;
 // The library's settings from the options; messages on standard output and
 // every report in results_<pid>.hxs, as the tool has always had them.
 helixsieve::Settings MakeSettings(const CommandLine& options) {
+  const SearchSettings& search = options.GetSettings();
   helixsieve::Settings settings;
-  settings.parametersFile = options._parametersFileName;
-  settings.maxProfiles = options._maxProfiles;
-  settings.alignAll = options._alignAll;
-  settings.profileSize = options._profileSize;
-  settings.maxChildren = options._maxChildren;
+  settings.parametersFile = search.parametersFileName;
+  settings.maxProfiles = search.maxProfiles;
+  settings.alignAll = search.alignAll;
+  settings.profileSize = search.profileSize;
+  settings.maxChildren = search.maxChildren;
   if (options._lengthsGiven) {
-    settings.minLength = options._minLength;
-    settings.maxLength = options._maxLength;
+    settings.minLength = search.minLength;
+    settings.maxLength = search.maxLength;
   }
-  settings.maxLengthDifference = options._maxLengthDifference;
-  settings.energyThreshold = options._energyThreshold;
-  settings.hairpins = options._hairpins;
-  settings.maxInternalLoops = options._maxInternalLoops;
-  settings.optimalOnly = options._optimalOnly;
-  settings.randomOrder = options._randomOrder;
-  settings.randomSeed = options._seed;
-  settings.verbose = options._verbose;
+  settings.maxLengthDifference = search.maxLengthDifference;
+  settings.energyThreshold = search.energyThreshold;
+  settings.hairpins = search.hairpins;
+  settings.maxInternalLoops = search.maxInternalLoops;
+  settings.optimalOnly = search.optimalOnly;
+  settings.randomOrder = search.randomOrder;
+  settings.randomSeed = search.seed;
+  settings.verbose = search.verbose;
   settings.iterations = options._iterations;
-  settings.workers = options._workers;
+  settings.workers = search.workers;
   settings.autoSearch = options._auto;
   settings.controls = options._controls;
   settings.shuffleSeed = options._shuffleSeed;
@@ -132,14 +133,14 @@ int main(int argc, char** argv) {
               << " (folding: " << helixsieve::FoldingModel() << ")\n";
     return 0;
   }
-  if (options.IsHelpRequested() || options._inputFileName.empty()) {
+  if (options.IsHelpRequested() || options.GetSettings().inputFileName.empty()) {
     CommandLine::PrintHelp();
     return 0;
   }
   int status = 0;
   try {
     const helixsieve::Settings settings = MakeSettings(options);
-    helixsieve::Run run = helixsieve::Run::FromFile(options._inputFileName, settings);
+    helixsieve::Run run = helixsieve::Run::FromFile(options.GetSettings().inputFileName, settings);
     if (!options._exportFileName.empty()) {
       if (!run.ExportRegions(options._exportFileName)) status = 1;
     } else if (options._runMode == 0) {

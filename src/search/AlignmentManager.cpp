@@ -122,12 +122,9 @@ AlignmentManager::AlignmentManager(const SearchSettings& settings,
 
 AlignmentManager::AlignmentManager(const SearchSettings& settings, std::ostream& messages,
                                    Kind kind)
-    : _kind(kind), _messages(&messages) {
+    : _kind(kind), _messages(&messages), _settings(settings) {
   const std::string problem = settings.Check();
   if (!problem.empty()) throw FileException(problem);
-  // The settings are in place before loading: the loader reads the
-  // threshold, the optimal-only flag and the verbose flag.
-  TakeSettings(settings);
   if (kind == Kind::kShared) {
     _loadingAlphabet = Alphabet::CreateAlphabet("acgtACGT", '-');
   } else {
@@ -144,12 +141,12 @@ AlignmentManager::AlignmentManager(const AlignmentManager& input, int minLength,
                                    const std::vector<std::string>& controlLetters)
     : _kind(Kind::kControl), _silence(std::make_unique<std::ostream>(nullptr)) {
   _messages = _silence.get();
-  SearchSettings settings = input.GetSettings();
-  settings.minLength = minLength;
-  settings.maxLength = maxLength;
-  TakeSettings(settings);
+  _settings = input.GetSettings();
+  _settings.minLength = minLength;
+  _settings.maxLength = maxLength;
+  _settings.workers = 1;
   _alphabet = input._alphabet;
-  SetWorkerCount(1);
+  SetWorkerCount(_settings.workers);
   _quiet = true;
   // Motifs of some sequences search their controls with the input's mask
   // and skips, and test them at the end of the search.
@@ -166,28 +163,6 @@ AlignmentManager::AlignmentManager(const AlignmentManager& input, int minLength,
     ReleaseContents();
     throw;
   }
-}
-
-void AlignmentManager::TakeSettings(const SearchSettings& settings) {
-  _inputFileName = settings.inputFileName;
-  _parametersFileName = settings.parametersFileName;
-  _maxProfiles = settings.maxProfiles;
-  _alignAll = settings.alignAll;
-  _profileSize = settings.profileSize;
-  _maxChildren = settings.maxChildren;
-  _minLength = settings.minLength;
-  _maxLength = settings.maxLength;
-  _energyThreshold = settings.energyThreshold;
-  _hairpins = settings.hairpins;
-  _maxInternalLoops = settings.maxInternalLoops;
-  _maxLengthDifference = settings.maxLengthDifference;
-  _optimalOnly = settings.optimalOnly;
-  _randomOrder = settings.randomOrder;
-  _seed = settings.seed;
-  _verbose = settings.verbose;
-  _resultsFileName = settings.resultsFileName;
-  _writeResults = settings.writeResults;
-  _noLonelyPairs = settings.noLonelyPairs;
 }
 
 AlignmentManager::~AlignmentManager() { ReleaseContents(); }
@@ -1567,27 +1542,9 @@ void AlignmentManager::WriteReport(std::vector<Profile*>& profiles, long seed,
 // Settings
 
 SearchSettings AlignmentManager::GetSettings() const {
-  SearchSettings settings;
-  settings.inputFileName = _inputFileName;
-  settings.parametersFileName = _parametersFileName;
-  settings.maxProfiles = _maxProfiles;
-  settings.alignAll = _alignAll;
-  settings.profileSize = _profileSize;
-  settings.maxChildren = _maxChildren;
-  settings.minLength = _minLength;
-  settings.maxLength = _maxLength;
-  settings.maxLengthDifference = _maxLengthDifference;
-  settings.energyThreshold = _energyThreshold;
-  settings.hairpins = _hairpins;
-  settings.maxInternalLoops = _maxInternalLoops;
-  settings.optimalOnly = _optimalOnly;
-  settings.randomOrder = _randomOrder;
-  settings.seed = _seed;
-  settings.verbose = _verbose;
+  SearchSettings settings = _settings;
+  // SetWorkerCount may have changed the count since.
   settings.workers = _pool->CountWorkers();
-  settings.resultsFileName = _resultsFileName;
-  settings.writeResults = _writeResults;
-  settings.noLonelyPairs = _noLonelyPairs;
   return settings;
 }
 

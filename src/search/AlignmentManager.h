@@ -337,7 +337,6 @@ class AlignmentManager {
   // is a control search, reading the alphabet of the run it serves.
   enum class Kind { kOwn, kShared, kControl };
   AlignmentManager(const SearchSettings& settings, std::ostream& messages, Kind kind);
-  void TakeSettings(const SearchSettings& settings);
   // The control run of SearchControl: the input's settings with the given
   // lengths, sequences of the given letters.
   AlignmentManager(const AlignmentManager& input, int minLength, int maxLength,
@@ -358,26 +357,30 @@ class AlignmentManager {
   // Stored profiles, owned here for the whole run: every search starts from
   // fresh copies of them, so that repeated searches ("-i") start alike.
   std::vector<Profile*> _loadedProfiles;
-  std::string _inputFileName;
-  std::string _parametersFileName;
-  int _maxProfiles;
-  bool _alignAll;
-  int _profileSize;
-  int _maxChildren;
-  int _minLength;
-  int _maxLength;
-  float _energyThreshold;
-  int _hairpins;
-  int _maxInternalLoops;
-  int _maxLengthDifference;
-  bool _optimalOnly;
-  bool _randomOrder;
-  long _seed;
-  bool _verbose;
-  std::string _resultsFileName;
-  bool _writeResults = true;
+  // The settings as given, taken whole; their worker count is the pool's
+  // (GetSettings), and a search of --auto sets its own lengths for its time.
+  SearchSettings _settings;
+  // The names the run's steps read them by, bound to the held settings.
+  const std::string& _inputFileName = _settings.inputFileName;
+  const std::string& _parametersFileName = _settings.parametersFileName;
+  const int& _maxProfiles = _settings.maxProfiles;
+  const bool& _alignAll = _settings.alignAll;
+  const int& _profileSize = _settings.profileSize;
+  const int& _maxChildren = _settings.maxChildren;
+  int& _minLength = _settings.minLength;
+  int& _maxLength = _settings.maxLength;
+  const float& _energyThreshold = _settings.energyThreshold;
+  const int& _hairpins = _settings.hairpins;
+  const int& _maxInternalLoops = _settings.maxInternalLoops;
+  const int& _maxLengthDifference = _settings.maxLengthDifference;
+  const bool& _optimalOnly = _settings.optimalOnly;
+  const bool& _randomOrder = _settings.randomOrder;
+  const long& _seed = _settings.seed;
+  const bool& _verbose = _settings.verbose;
+  const std::string& _resultsFileName = _settings.resultsFileName;
+  const bool& _writeResults = _settings.writeResults;
   ResultsNotice* _heldNotice = nullptr;
-  bool _noLonelyPairs;
+  const bool& _noLonelyPairs = _settings.noLonelyPairs;
 
   FinalProfilesHandler _finalProfiles;
   int _searchCount = 0;  // searches started, numbering the findings' motifs

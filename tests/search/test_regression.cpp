@@ -63,8 +63,8 @@ TEST(Regression, HugeHairpinCountDerivesTheLargestLengths) {
     SCOPED_TRACE(c.count);
     const char* argv[] = {"helixsieve", "-H", c.count};
     const CommandLine options(3, argv);
-    EXPECT_EQ(options._minLength, c.minLength);
-    EXPECT_EQ(options._maxLength, c.maxLength);
+    EXPECT_EQ(options.GetSettings().minLength, c.minLength);
+    EXPECT_EQ(options.GetSettings().maxLength, c.maxLength);
   }
 }
 
