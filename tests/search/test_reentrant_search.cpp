@@ -2,8 +2,8 @@
 // sequences in memory, each with its own message stream and results file,
 // searching at once in several threads and each giving what it gives alone;
 // a run ended by an exception leaving the others untouched; settings the
-// command line refuses refused with its messages; many runs in one process
-// leaving nothing behind.
+// command line refuses refused with its messages; the settings a run gives
+// back to the library; many runs in one process leaving nothing behind.
 #include <cstdlib>
 #include <functional>
 #include <ios>
@@ -203,6 +203,58 @@ TEST(ReentrantSearch, SettingsTheCommandLineRefusesAreRefusedWithItsMessage) {
   } catch (const AlignmentManager::FileException& error) {
     EXPECT_EQ(error.GetMessage() + "\n", printed.out);
   }
+}
+
+// Every field of the settings, for comparing two of them whole.
+std::string Fields(const SearchSettings& s) {
+  std::ostringstream text;
+  text << s.inputFileName << '|' << s.parametersFileName << '|' << s.maxProfiles << '|'
+       << s.alignAll << '|' << s.profileSize << '|' << s.maxChildren << '|' << s.minLength << '|'
+       << s.maxLength << '|' << s.maxLengthDifference << '|' << s.energyThreshold << '|'
+       << s.hairpins << '|' << s.maxInternalLoops << '|' << s.optimalOnly << '|'
+       << s.randomOrder << '|' << s.seed << '|' << s.verbose << '|' << s.workers << '|'
+       << s.resultsFileName << '|' << s.writeResults << '|' << s.noLonelyPairs;
+  return text.str();
+}
+
+// The library reads the run's settings back (the findings' settings lines,
+// the lengths of --auto, the refinement's workers): they are the given ones,
+// with the worker count the run has now; its control runs have one worker.
+TEST(ReentrantSearch, SettingsComeBackAsGivenWithTheWorkersOfNow) {
+  SearchSettings given;
+  given.inputFileName = "named.fa";
+  given.maxProfiles = 7;
+  given.alignAll = true;
+  given.profileSize = 3;
+  given.maxChildren = 4;
+  given.minLength = 22;
+  given.maxLength = 33;
+  given.maxLengthDifference = 5;
+  given.energyThreshold = -3.5f;
+  given.hairpins = 2;
+  given.maxInternalLoops = 1;
+  given.optimalOnly = true;
+  given.randomOrder = true;
+  given.seed = 42;
+  given.workers = 2;
+  given.resultsFileName = "elsewhere.hxs";
+  given.writeResults = false;
+  given.noLonelyPairs = false;
+  const std::vector<AlignmentManager::SequenceText> sequences = Planted(36, 3, 40);
+  std::ostringstream messages;
+  AlignmentManager run(given, sequences, messages);
+  EXPECT_EQ(Fields(run.GetSettings()), Fields(given));
+
+  run.SetWorkerCount(3);
+  SearchSettings now = given;
+  now.workers = 3;
+  EXPECT_EQ(Fields(run.GetSettings()), Fields(now));
+
+  std::vector<std::string> letters;
+  for (const auto& sequence : sequences) letters.push_back(sequence.letters);
+  SearchSettings control = given;
+  control.workers = 1;
+  EXPECT_EQ(Fields(run.MakeControlRun(letters)->GetSettings()), Fields(control));
 }
 
 // "-r" shuffles with the numbers srandom/random draw from the seed, in a
