@@ -19,16 +19,22 @@
 #include <utility>
 #include <vector>
 
+#include "ProfileExtension.h"
 #include "SearchSettings.h"
 #include "Sequence.h"
 
 class Alphabet;
+class CandidateProduction;
+class InputReader;
+class ProfileSelection;
 class ResultsFileWriter;
 class ResultsNotice;
 class Profile;
 class Region;
 class ViennaLib;
 class WorkerPool;
+struct SearchContext;
+struct SearchWorkers;
 
 class AlignmentManager {
  public:
@@ -197,15 +203,9 @@ class AlignmentManager {
   // destroys every other profile of both lists. No candidates: no change.
   void KeepBestProfiles(std::vector<Profile*>& candidates, std::vector<Profile*>& best);
 
-  // An extension of a best profile by one region, scored but not built: the
-  // searches make far more extensions than the selection keeps, so only the
-  // kept ones become profiles, with the same scores and the same order.
-  struct Extension {
-    Profile* parent;
-    Region* region;
-    Profile* built;  // already built (a parent without columns), else null
-    float score;
-  };
+  // An extension of a best profile by one region, scored but not built
+  // (see ProfileExtension).
+  using Extension = ProfileExtension;
   // The regions of `sequence` that `parent` can take, in their order, for
   // the workers to score; none for a parent without columns.
   std::vector<Region*> GetAlignedRegions(const Profile& parent, const Sequence& sequence) const;
@@ -220,7 +220,8 @@ class AlignmentManager {
   void KeepBestExtensions(std::vector<Extension>& candidates, std::vector<Profile*>& best);
   // With skips allowed: for every best profile that no region of
   // `sequence` fits (scores: the workers' extension scores, as
-  // RunStep gives them), a copy of it carried on without the sequence.
+  // RunProgressiveStep gives them), a copy of it carried on without the
+  // sequence.
   void OfferSkips(const std::vector<Profile*>& best, const Sequence& sequence,
                   const std::vector<float>& scores, std::vector<Extension>& candidates) const;
 
@@ -231,102 +232,26 @@ class AlignmentManager {
   void WriteReport(std::vector<Profile*>& profiles, long seed, std::ostream& out) const;
 
  private:
-  // The search of the run's kind, without numbering it.
+  // The search of the run's kind, without numbering it: its opening and
+  // close here, its steps in ProgressiveSearch or ExhaustiveSearch.
   void RunSearch();
-  // Searches; they start from copies of the stored profiles when there are any.
-  void PerformAlignment();
-  void PerformExhaustiveAlignment();
   // Opening of both searches: `best` gets copies of the stored profiles;
   // false, after its message, when there are no sequences, or one sequence
   // and no stored profile.
   bool StartSearch(std::vector<Profile*>& best) const;
-  // First step: offers every pair of a region of `first` and a region of
-  // `second` close enough in length to the best list. With `restartProgress`
-  // the progress count restarts for every region of `first`.
-  void AlignRegionPairs(const Sequence& first, const Sequence& second, int total,
-                        bool restartProgress, int& progress, std::vector<Profile*>& best);
-  // With skips allowed: a search that must start from its first two
-  // sequences finds nothing when they do not carry the motif. Of a few
-  // candidate sequences (their candidates produced now), the two whose
-  // windows fit each other best, with a third fitting both, move to the
-  // front.
-  void ChooseStartPair();
-  // Shuffles the sequence order with the numbers srandom/random would draw
-  // from the seed, from a generator of the run's own; returns the seed.
-  long RandomizeSequences();
-  // Counts one alignment and prints a progress mark when due.
-  void UpdateProgress(int total, int& count) const;
 
-  struct BuiltEntry;
-  struct ExtensionEntry;
-  unsigned KeptCount(const std::vector<Profile*>& best) const;
-  // Sorts the entries best first and keeps up to `keptCount` of them, at
-  // most the children cap per parent; discards the others.
-  template <typename Entry>
-  std::vector<Profile*> SelectBest(std::vector<Entry>& entries, unsigned keptCount) const;
-  // SelectBest's choice: the kept entries in the list's order, not built.
-  template <typename Entry>
-  std::vector<const Entry*> ChooseBest(std::vector<Entry>& entries, unsigned keptCount) const;
-  void ReplaceBest(std::vector<Profile*> kept, std::vector<Profile*>& best) const;
-
+  // What the searches work with, for the run's settings as they are now.
   Sequence::WindowTests MakeWindowTests() const;
-  // Candidate production by the workers: the candidates of each of
-  // `sequences` (none for a sequence that has regions), stretch by stretch,
-  // not yet adopted by their sequence.
-  std::vector<std::vector<Sequence::StretchCandidates>> ProduceCandidates(
-      const std::vector<Sequence*>& sequences) const;
-  // The candidates of the sequences a search reaches in turn, produced a
-  // batch ahead and adopted by each sequence when it is reached.
+  SearchWorkers Workers() const;
+  ProfileSelection Selection() const;
+  CandidateProduction Production() const;
+  SearchContext Context() const;
+  // The candidates of the sequences a walk reaches in turn (see
+  // CandidatesAhead), produced as the run's searches produce them.
   class RegionsAhead;
-  // The candidates a progressive search produced, released as it goes.
-  class ProducedCandidates;
-  // Fills the shared caches the workers read; called before they start.
-  void PrepareWorkers() const;
-  // What a step of the progressive search is done with, released by the
-  // workers during the next step: the best profiles it replaced and the
-  // candidates of its sequence that no best profile holds. What is left
-  // when the search ends is released with it.
-  struct Retired {
-    Retired() = default;
-    Retired(const Retired&) = delete;
-    Retired& operator=(const Retired&) = delete;
-    ~Retired();
-    std::vector<Profile*> profiles;
-    std::vector<Region*> regions;
-  };
-  // The selection of KeepBestExtensions without the builds: `candidates`
-  // left holding the chosen extensions in the list's order (the others
-  // discarded). False, with no change, when there are no candidates.
-  bool ChooseExtensions(std::vector<Extension>& candidates,
-                        const std::vector<Profile*>& best) const;
-  // The workers' job of a progressive step: they release `retired`; with
-  // `chosen` (ChooseExtensions' list) they build its extensions into the
-  // new best list, which replaces `best` (the old one goes to `retired`,
-  // `chosen` is emptied); with `sequence` they score the extensions of
-  // every best profile by every region of it that the profile can take:
-  // profile p by region r at p * CountRegions() + r, the others 0.
-  std::vector<float> RunStep(std::vector<Profile*>& best, std::vector<Extension>* chosen,
-                             const Sequence* sequence, Retired& retired) const;
-  // The close of a step of `sequence`: its best score, and its candidates
-  // that no best profile holds handed to `retired`.
-  void FinishStep(Sequence& sequence, const std::vector<Profile*>& best,
-                  const ProducedCandidates& produced, Retired& retired) const;
-  // The scores of the extensions of parents[g] by each of regions[g], by
-  // the workers, one list per g in the order of its regions.
-  std::vector<std::vector<float>> ScoreExtensions(
-      const std::vector<Profile*>& parents,
-      const std::vector<std::vector<Region*>>& regions) const;
-  // The two-region profiles of pairs[from ..] for the first step, built and
-  // scored by the workers, a block of them at a time; null for those that
-  // KeepBestProfile would refuse for ranking below `lastScore`, the score
-  // of the last of a full best list (all of them when "-P" keeps none).
-  struct RegionPair {
-    Region* first;
-    Region* second;
-  };
-  std::vector<std::unique_ptr<Profile>> BuildPairProfiles(const std::vector<RegionPair>& pairs,
-                                                          std::size_t from,
-                                                          const float* lastScore) const;
+  // The reader of the input into this run.
+  InputReader Reader();
+
   void ReleaseContents();
   // Every profile's reported fitness, kept for the report and the findings.
   void KeepReportedFitness(const std::vector<Profile*>& profiles) const;
@@ -398,9 +323,6 @@ class AlignmentManager {
   SearchEndHandler _searchEnd;
   // The searched sequences in input order, for the handler and the mask.
   std::vector<Sequence*> _searched;
-  // Drops the candidates that overlap the mask of their sequence.
-  void ApplyMask(Sequence* sequence,
-                 std::vector<Sequence::StretchCandidates>& candidates) const;
 };
 
 #endif
