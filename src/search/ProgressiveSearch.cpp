@@ -90,7 +90,7 @@ void ProgressiveSearch::Run(std::vector<Profile*>& best, const SearchClose& clos
     produced.Reach(regions, 0, first);
     if (verbose) {
       messages << "\nRegions (accepted/discarded): " << first.CountRegions() << "/"
-                << first.CountRejectedRegions();
+               << first.CountRejectedRegions();
     }
     messages << "\nProcessing sequence: " << second.GetName() << " (2 out of " << n << ")";
     produced.Reach(regions, 1, second);
@@ -101,7 +101,7 @@ void ProgressiveSearch::Run(std::vector<Profile*>& best, const SearchClose& clos
     }
     if (verbose) {
       messages << "\nRegions (accepted/discarded): " << second.CountRegions() << "/"
-                << second.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
+               << second.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
     } else {
       messages << "\nAligning... ";
     }
@@ -130,12 +130,12 @@ void ProgressiveSearch::Run(std::vector<Profile*>& best, const SearchClose& clos
         RunProgressiveStep(_context, best, replacing ? &candidates : nullptr, &sequence, retired);
     if (k > startPosition) FinishStep(*_sequences[k - 1], best, produced, retired);
     messages << "Processing sequence: " << sequence.GetName() << " (" << k + 1 << " out of " << n
-              << ")";
+             << ")";
     const int total = sequence.CountRegions() * static_cast<int>(best.size());
     if (verbose) {
       progress = 0;
       messages << "\nRegions (accepted/discarded): " << sequence.CountRegions() << "/"
-                << sequence.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
+               << sequence.CountRejectedRegions() << "\nAlignments to perform: " << total << "\n";
     } else {
       messages << "\nAligning... ";
     }
