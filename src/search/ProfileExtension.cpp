@@ -1,5 +1,3 @@
-// Work handed to the workers: every piece writes its own slot and the
-// callers read the slots in input order, so the output is that of one thread.
 #include "ProfileExtension.h"
 
 #include <algorithm>
@@ -43,6 +41,8 @@ ProfileExtension MakeExtension(Profile* parent, Region* region, std::ostream& me
   return {parent, region, built, built->GetScore(false)};
 }
 
+// Every piece writes its own slot and the caller reads the slots in input
+// order, so the output is that of one thread.
 std::vector<std::vector<float>> ScoreExtensions(const SearchWorkers& workers,
                                                 const std::vector<Profile*>& parents,
                                                 const std::vector<std::vector<Region*>>& regions) {

@@ -24,7 +24,9 @@ constexpr std::size_t kRegionsPerPiece = 32;
 struct ProfileExtension {
   Profile* parent;
   Region* region;  // null: the parent carried on without a sequence
-  Profile* built;  // already built (a parent without columns), else null
+  // Already built (a parent without columns, or one carried on without a
+  // sequence), else null.
+  Profile* built;
   float score;
 
   // The extension's profile: `built`, or one built now.
