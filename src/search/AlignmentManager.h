@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "CandidateProduction.h"
 #include "ProfileExtension.h"
 #include "SearchSettings.h"
 #include "Sequence.h"
 
 class Alphabet;
-class CandidateProduction;
 class InputReader;
 class ProfileSelection;
 class ResultsFileWriter;
@@ -153,7 +153,7 @@ class AlignmentManager {
   // Letters taken out of the searches: per sequence in input order, 0-based
   // half-open ranges; a candidate window overlapping one is dropped when
   // produced. Empty: nothing masked.
-  using Mask = std::vector<std::vector<std::pair<int, int>>>;
+  using Mask = CandidateMask;
   void SetMask(Mask mask) { _mask = std::move(mask); }
   // Called at the end of every search that reached it, control searches
   // included, with its final best profiles (best first) and the searched

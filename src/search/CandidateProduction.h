@@ -13,9 +13,7 @@
 class ViennaLib;
 class WorkerPool;
 
-// Letters taken out of the searches: per sequence in input order, 0-based
-// half-open ranges; a candidate window overlapping one is dropped when
-// produced. Empty: nothing masked.
+// Letters taken out of the searches (see AlignmentManager::SetMask).
 using CandidateMask = std::vector<std::vector<std::pair<int, int>>>;
 
 class CandidateProduction {
