@@ -88,12 +88,12 @@ AlignmentManager::AlignmentManager(const std::string& inputFileName,
   // A loading error leaves the constructor through the destructor, which
   // releases what was loaded: the half-built manager never becomes the
   // instance.
-  ParseFile(_inputFileName);
+  ParseFile(_settings.inputFileName);
 }
 
 AlignmentManager::AlignmentManager(const SearchSettings& settings, std::ostream& messages)
     : AlignmentManager(settings, messages, Kind::kOwn) {
-  ParseFile(_inputFileName);
+  ParseFile(_settings.inputFileName);
 }
 
 AlignmentManager::AlignmentManager(const SearchSettings& settings,
@@ -101,10 +101,10 @@ AlignmentManager::AlignmentManager(const SearchSettings& settings,
                                    std::ostream& messages)
     : AlignmentManager(settings, messages, Kind::kOwn) {
   // As ParseFile reads the same entries.
-  if (_verbose) *_messages << "Loading data...";
+  if (_settings.verbose) *_messages << "Loading data...";
   for (const SequenceText& sequence : sequences)
     _sequences.push_back(new Sequence(sequence.name, sequence.letters, *_loadingAlphabet));
-  if (_verbose) *_messages << " Done.\n";
+  if (_settings.verbose) *_messages << " Done.\n";
 }
 
 AlignmentManager::AlignmentManager(const SearchSettings& settings, std::ostream& messages,
@@ -120,8 +120,8 @@ AlignmentManager::AlignmentManager(const SearchSettings& settings, std::ostream&
   }
   _alphabet = _loadingAlphabet;
   SetWorkerCount(settings.workers);
-  if (!_parametersFileName.empty())
-    _loadingAlphabet->ParseScoringFile(_parametersFileName, *_messages);
+  if (!_settings.parametersFileName.empty())
+    _loadingAlphabet->ParseScoringFile(_settings.parametersFileName, *_messages);
 }
 
 AlignmentManager::AlignmentManager(const AlignmentManager& input, int minLength, int maxLength,
@@ -170,11 +170,12 @@ void AlignmentManager::SetWorkerCount(int workers) {
   _pool.reset(new WorkerPool(workers));
   _engines.resize(static_cast<std::size_t>(_pool->CountWorkers()));
   for (std::unique_ptr<ViennaLib>& engine : _engines)
-    if (!engine) engine = std::make_unique<ViennaLib>(_noLonelyPairs);
+    if (!engine) engine = std::make_unique<ViennaLib>(_settings.noLonelyPairs);
 }
 
 std::string AlignmentManager::GetResultsFileName() const {
-  return _resultsFileName.empty() ? ResultsFileWriter::GetFileName() : _resultsFileName;
+  return _settings.resultsFileName.empty() ? ResultsFileWriter::GetFileName()
+                                          : _settings.resultsFileName;
 }
 
 int AlignmentManager::CountSequences() const { return static_cast<int>(_sequences.size()); }
@@ -190,8 +191,9 @@ int AlignmentManager::CountLoadedProfiles() const {
 // Input loading
 
 InputReader AlignmentManager::Reader() {
-  return InputReader({_energyThreshold, _optimalOnly, _verbose}, _loadingAlphabet, _alphabet,
-                     *_engines[0], *_messages, _sequences, _loadedProfiles);
+  return InputReader({_settings.energyThreshold, _settings.optimalOnly, _settings.verbose},
+                     _loadingAlphabet, _alphabet, *_engines[0], *_messages, _sequences,
+                     _loadedProfiles);
 }
 
 void AlignmentManager::ParseFile(const std::string& path) { Reader().ParseFile(path); }

@@ -174,7 +174,7 @@ class AlignmentManager {
   void SetMessageStream(std::ostream& messages) { _messages = &messages; }
   std::string GetResultsFileName() const;
   // False when the run writes no results file (SearchSettings::writeResults).
-  bool WritesResults() const { return _writeResults; }
+  bool WritesResults() const { return _settings.writeResults; }
   // While set, each report's "saved" line is held in `notice` for the
   // caller to say once; null (the default): each report says it.
   void HoldResultsNotice(ResultsNotice* notice) { _heldNotice = notice; }
@@ -285,27 +285,7 @@ class AlignmentManager {
   // The settings as given, taken whole; their worker count is the pool's
   // (GetSettings), and a search of --auto sets its own lengths for its time.
   SearchSettings _settings;
-  // The names the run's steps read them by, bound to the held settings.
-  const std::string& _inputFileName = _settings.inputFileName;
-  const std::string& _parametersFileName = _settings.parametersFileName;
-  const int& _maxProfiles = _settings.maxProfiles;
-  const bool& _alignAll = _settings.alignAll;
-  const int& _profileSize = _settings.profileSize;
-  const int& _maxChildren = _settings.maxChildren;
-  int& _minLength = _settings.minLength;
-  int& _maxLength = _settings.maxLength;
-  const float& _energyThreshold = _settings.energyThreshold;
-  const int& _hairpins = _settings.hairpins;
-  const int& _maxInternalLoops = _settings.maxInternalLoops;
-  const int& _maxLengthDifference = _settings.maxLengthDifference;
-  const bool& _optimalOnly = _settings.optimalOnly;
-  const bool& _randomOrder = _settings.randomOrder;
-  const long& _seed = _settings.seed;
-  const bool& _verbose = _settings.verbose;
-  const std::string& _resultsFileName = _settings.resultsFileName;
-  const bool& _writeResults = _settings.writeResults;
   ResultsNotice* _heldNotice = nullptr;
-  const bool& _noLonelyPairs = _settings.noLonelyPairs;
 
   FinalProfilesHandler _finalProfiles;
   int _searchCount = 0;  // searches started, numbering the findings' motifs

@@ -22,18 +22,18 @@
 // What the searches work with
 
 Sequence::WindowTests AlignmentManager::MakeWindowTests() const {
-  return MakeWindowTests(_minLength, _maxLength);
+  return MakeWindowTests(_settings.minLength, _settings.maxLength);
 }
 
 Sequence::WindowTests AlignmentManager::MakeWindowTests(int minLength, int maxLength) const {
-  return Sequence::WindowTests(minLength, maxLength, _energyThreshold, _hairpins,
-                               _maxInternalLoops);
+  return Sequence::WindowTests(minLength, maxLength, _settings.energyThreshold, _settings.hairpins,
+                               _settings.maxInternalLoops);
 }
 
 SearchWorkers AlignmentManager::Workers() const { return {*_pool, *_alphabet}; }
 
 ProfileSelection AlignmentManager::Selection() const {
-  return ProfileSelection({_maxProfiles, _maxChildren, _skipsAllowed}, Workers());
+  return ProfileSelection({_settings.maxProfiles, _settings.maxChildren, _skipsAllowed}, Workers());
 }
 
 CandidateProduction AlignmentManager::Production() const {
@@ -41,7 +41,8 @@ CandidateProduction AlignmentManager::Production() const {
 }
 
 SearchContext AlignmentManager::Context() const {
-  return {Workers(), Selection(), Production(), *_messages, _verbose, _maxLengthDifference};
+  return {Workers(), Selection(), Production(), *_messages, _settings.verbose,
+          _settings.maxLengthDifference};
 }
 
 // ---------------------------------------------------------------------------
@@ -108,12 +109,13 @@ void AlignmentManager::RunSearch() {
     // The postflight destroyed them: nothing is left for `held`.
     profiles.clear();
   };
-  if (_alignAll) {
+  if (_settings.alignAll) {
     const auto report = [this](std::vector<Profile*>& profiles) { DisplayResults(profiles, 0); };
-    ExhaustiveSearch(context, _profileSize, _sequences).Run(best, report, close);
+    ExhaustiveSearch(context, _settings.profileSize, _sequences).Run(best, report, close);
   } else {
-    ProgressiveSearch(context, {_randomOrder, _seed, _skipsAllowed, !_searchEnd}, _sequences)
-        .Run(best, close);
+    const ProgressiveSearch::Settings order{_settings.randomOrder, _settings.seed, _skipsAllowed,
+                                            !_searchEnd};
+    ProgressiveSearch(context, order, _sequences).Run(best, close);
   }
 }
 
@@ -129,17 +131,17 @@ std::optional<double> AlignmentManager::SearchRange(
   if (controlLetters != nullptr) return SearchControl(minLength, maxLength, *controlLetters);
   // The lengths and the order of the sequences (which "-r" shuffles) are
   // this search's only: every range starts alike.
-  const int savedMinLength = _minLength, savedMaxLength = _maxLength;
+  const int savedMinLength = _settings.minLength, savedMaxLength = _settings.maxLength;
   const std::vector<Sequence*> input = _sequences;
-  _minLength = minLength;
-  _maxLength = maxLength;
+  _settings.minLength = minLength;
+  _settings.maxLength = maxLength;
   // Candidates of an earlier range are not this range's.
   for (Sequence* sequence : _sequences) sequence->RemoveCandidates();
   _bestScore.reset();
   FindBestProfiles();
   _sequences = input;
-  _minLength = savedMinLength;
-  _maxLength = savedMaxLength;
+  _settings.minLength = savedMinLength;
+  _settings.maxLength = savedMaxLength;
   return _bestScore;
 }
 
@@ -153,7 +155,7 @@ std::optional<double> AlignmentManager::SearchControl(
 std::unique_ptr<AlignmentManager> AlignmentManager::MakeControlRun(
     const std::vector<std::string>& controlLetters) const {
   return std::unique_ptr<AlignmentManager>(
-      new AlignmentManager(*this, _minLength, _maxLength, controlLetters));
+      new AlignmentManager(*this, _settings.minLength, _settings.maxLength, controlLetters));
 }
 
 void AlignmentManager::AlignmentPreflight() {
@@ -163,10 +165,10 @@ void AlignmentManager::AlignmentPreflight() {
   // the sequences must not claim memory for windows that cannot exist.
   int longest = 1;
   for (const Sequence* sequence : _sequences) longest = std::max(longest, sequence->GetLength());
-  _engines[0]->InitializeFold(std::max(std::min(_maxLength, longest), 1));
+  _engines[0]->InitializeFold(std::max(std::min(_settings.maxLength, longest), 1));
   // The progressive search produces each sequence's candidates when it
   // reaches that sequence.
-  if (!_alignAll) return;
+  if (!_settings.alignAll) return;
   *_messages << "Producing regions for exhaustive alignment\n";
   const size_t count = _sequences.size();
   CandidatesAhead regions(Production(), _sequences);
@@ -175,7 +177,7 @@ void AlignmentManager::AlignmentPreflight() {
     *_messages << "Processing sequence: " << sequence.GetName() << " (" << i + 1 << " out of "
               << count << ")\n";
     regions.Reach(i);
-    if (_verbose)
+    if (_settings.verbose)
       *_messages << "Regions (accepted/discarded): " << sequence.CountRegions() << "/"
                 << sequence.CountRejectedRegions() << "\n";
   }
@@ -222,7 +224,7 @@ void AlignmentManager::KeepBestExtensions(std::vector<Extension>& candidates,
 
 std::vector<Region*> AlignmentManager::GetAlignedRegions(const Profile& parent,
                                                          const Sequence& sequence) const {
-  return ::GetAlignedRegions(parent, sequence, _maxLengthDifference);
+  return ::GetAlignedRegions(parent, sequence, _settings.maxLengthDifference);
 }
 
 AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Region* region,
@@ -238,7 +240,7 @@ AlignmentManager::Extension AlignmentManager::MakeExtension(Profile* parent, Reg
 void AlignmentManager::OfferSkips(const std::vector<Profile*>& best, const Sequence& sequence,
                                   const std::vector<float>& scores,
                                   std::vector<Extension>& candidates) const {
-  ::OfferSkips(best, sequence, scores, _maxLengthDifference, candidates);
+  ::OfferSkips(best, sequence, scores, _settings.maxLengthDifference, candidates);
 }
 
 // ---------------------------------------------------------------------------
@@ -246,23 +248,23 @@ void AlignmentManager::OfferSkips(const std::vector<Profile*>& best, const Seque
 
 ResultsFileWriter AlignmentManager::GetResultsFile() const {
   ResultsFileWriter::Settings settings;
-  settings.inputFileName = _inputFileName;
-  settings.alignAll = _alignAll;
-  settings.profileSize = _profileSize;
-  settings.maxProfiles = _maxProfiles;
-  settings.maxChildren = _maxChildren;
-  settings.minLength = _minLength;
-  settings.maxLength = _maxLength;
-  settings.energyThreshold = _energyThreshold;
-  settings.maxLengthDifference = _maxLengthDifference;
-  settings.randomOrder = _randomOrder;
-  settings.verbose = _verbose;
-  settings.fileName = _resultsFileName;
+  settings.inputFileName = _settings.inputFileName;
+  settings.alignAll = _settings.alignAll;
+  settings.profileSize = _settings.profileSize;
+  settings.maxProfiles = _settings.maxProfiles;
+  settings.maxChildren = _settings.maxChildren;
+  settings.minLength = _settings.minLength;
+  settings.maxLength = _settings.maxLength;
+  settings.energyThreshold = _settings.energyThreshold;
+  settings.maxLengthDifference = _settings.maxLengthDifference;
+  settings.randomOrder = _settings.randomOrder;
+  settings.verbose = _settings.verbose;
+  settings.fileName = _settings.resultsFileName;
   return ResultsFileWriter(settings);
 }
 
 void AlignmentManager::DisplayResults(std::vector<Profile*>& profiles, long seed) {
-  if (_quiet || !_writeResults) return;
+  if (_quiet || !_settings.writeResults) return;
   KeepReportedFitness(profiles);
   GetResultsFile().DisplayResults(profiles, seed, *_messages, _pool.get(), _heldNotice);
 }
