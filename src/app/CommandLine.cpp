@@ -1,5 +1,5 @@
-// Command-line reading: options tested in a fixed order within one pass, the
-// lengths derived from the hairpin count, and the help text.
+// Command-line reading: options tested in a fixed order within one pass,
+// each written straight into the library's settings, and the help text.
 #include "CommandLine.h"
 
 #include <cerrno>
@@ -10,7 +10,6 @@
 #include <iostream>
 
 #include "SearchSettings.h"
-#include "WorkerPool.h"
 
 namespace {
 
@@ -23,12 +22,10 @@ bool IsHelpKeyword(const char* argument) {
 }  // namespace
 
 CommandLine::CommandLine(int argc, const char* const* argv) {
-  bool lengthSet = false;
   // Each option is tested against the argument at the current position: a
   // value read by one option moves the position, so a value that names a
   // later option is taken as that option too. An option whose value would
   // lie past the last argument is ignored.
-  _settings.workers = WorkerPool::CountUsableProcessors();
   int i = 1;
   auto is = [&](const char* option) { return i < argc && std::strcmp(argv[i], option) == 0; };
   auto hasValue = [&]() { return i + 1 < argc; };
@@ -51,22 +48,18 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       _versionRequested = true;
       return;
     }
-    if (is("-f") && hasValue()) _settings.inputFileName = takeValue();
-    if (is("-params") && hasValue()) _settings.parametersFileName = takeValue();
+    if (is("-f") && hasValue()) _inputFileName = takeValue();
+    if (is("-params") && hasValue()) _settings.parametersFile = takeValue();
     if (is("-A")) {
       _settings.alignAll = true;
       if (hasValue() && GetIntValue(argv[i + 1], &_settings.profileSize)) ++i;
     }
     if (is("-o") && hasValue()) _exportFileName = takeValue();
     if (is("-P") && hasValue()) _settings.maxProfiles = std::atoi(takeValue());
-    if (is("-l") && hasValue()) {
-      _settings.minLength = std::atoi(takeValue());
-      lengthSet = true;
-    }
-    if (is("-L") && hasValue()) {
-      _settings.maxLength = std::atoi(takeValue());
-      lengthSet = true;
-    }
+    // Only a length given is set: the library derives the others from the
+    // hairpin count, and --auto searches its ladder when neither is given.
+    if (is("-l") && hasValue()) _settings.minLength = std::atoi(takeValue());
+    if (is("-L") && hasValue()) _settings.maxLength = std::atoi(takeValue());
     if (is("-t") && hasValue()) _runMode = std::atoi(takeValue());
     if (is("-s") && hasValue()) _settings.maxLengthDifference = std::atoi(takeValue());
     if (is("-p") && hasValue()) _settings.maxChildren = std::atoi(takeValue());
@@ -79,16 +72,16 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       int seed;
       std::string word;
       if (GetIntValue(argv[i + 1], &seed)) {
-        _settings.seed = seed;
+        _settings.randomSeed = seed;
         _settings.randomOrder = true;
         ++i;
       } else if (GetStringValue(argv[i + 1], &word)) {
         _settings.randomOrder = word == "yes";
-        _settings.seed = static_cast<long>(std::time(nullptr));
+        _settings.randomSeed = static_cast<long>(std::time(nullptr));
         ++i;
       }
     }
-    if (is("-i") && hasValue()) _iterations = std::atoi(takeValue());
+    if (is("-i") && hasValue()) _settings.iterations = std::atoi(takeValue());
     if (is("-v")) _settings.verbose = true;
     // Outputs for other tools. Their values are never options themselves,
     // and a missing or unusable value ends the run before it starts.
@@ -100,24 +93,26 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       long top = 0;
       if (takeBoundedValue(1, 1000000,
                            "Option --stockholm-top needs a whole number from 1 to 1000000.", &top))
-        _stockholmTop = static_cast<int>(top);
+        _settings.stockholmTop = static_cast<int>(top);
     }
-    if (is("--refine")) _refine = true;
+    if (is("--refine")) _settings.refine = true;
     if (is("--tsv")) {
       if (hasValue()) _tableFileName = takeValue();
       if (_tableFileName.empty()) SetError("Option --tsv needs a file name.");
     }
-    if (is("--auto")) _auto = true;
+    if (is("--auto")) _settings.autoSearch = true;
     if (is("--controls")) {
       long controls = 0;
       if (takeBoundedValue(1, 10000, "Option --controls needs a whole number from 1 to 10000.",
                            &controls))
-        _controls = static_cast<int>(controls);
+        _settings.controls = static_cast<int>(controls);
     }
     if (is("--seed"))
-      takeBoundedValue(LONG_MIN, LONG_MAX, "Option --seed needs a whole number.", &_shuffleSeed);
-    // --cpu N: the worker threads. More than the processors is allowed; the
-    // bound keeps a typing slip from starting a million threads.
+      takeBoundedValue(LONG_MIN, LONG_MAX, "Option --seed needs a whole number.",
+                       &_settings.shuffleSeed);
+    // --cpu N: the worker threads; unset, the library runs one per
+    // processor. More than the processors is allowed; the bound keeps a
+    // typing slip from starting a million threads.
     if (is("--cpu")) {
       long workers = 0;
       const char* value = hasValue() ? takeValue() : nullptr;
@@ -130,42 +125,42 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
       if (hasValue()) _htmlFileName = takeValue();
       if (_htmlFileName.empty()) SetError("Option --html needs a file name.");
     }
-    if (is("--members")) _members = true;
+    // The options after --members imply it.
+    if (is("--members")) _settings.members = true;
     if (is("--member-q")) {
-      _members = true;
+      _settings.members = true;
       const char* value = hasValue() ? takeValue() : nullptr;
       char* end = nullptr;
       const double q = value != nullptr ? std::strtod(value, &end) : 0.0;
       if (value == nullptr || end == value || *end != '\0' || !(q > 0.0 && q <= 1.0))
         SetError("Option --member-q needs a number above 0 and at most 1.");
       else
-        _memberQ = q;
+        _settings.memberQ = q;
     }
     if (is("--motifs")) {
-      _members = true;
+      _settings.members = true;
       long motifs = 0;
       if (takeBoundedValue(1, 50, "Option --motifs needs a whole number from 1 to 50.", &motifs))
-        _motifs = static_cast<int>(motifs);
+        _settings.motifs = static_cast<int>(motifs);
     }
     if (is("--member-fit")) {
-      _members = true;
+      _settings.members = true;
       const std::string fit = hasValue() ? takeValue() : "";
       if (fit == "alignment" || fit == "extension" || fit == "model")
-        _memberFit = fit;
+        _settings.memberFit = fit;
       else
         SetError("Option --member-fit needs 'alignment', 'extension' or 'model'.");
     }
     if (is("--background")) {
-      _members = true;
-      if (hasValue()) _backgroundFileName = takeValue();
-      if (_backgroundFileName.empty()) SetError("Option --background needs a file name.");
+      _settings.members = true;
+      if (hasValue()) _settings.backgroundFile = takeValue();
+      if (_settings.backgroundFile.empty()) SetError("Option --background needs a file name.");
     }
   }
-  _lengthsGiven = lengthSet;
-  if (!lengthSet) {
-    _settings.minLength = SearchSettings::DerivedLength(10, _settings.hairpins);
-    _settings.maxLength = SearchSettings::DerivedLength(20, _settings.hairpins);
-  }
+  // The command line's members run always names its motif count: a run of
+  // searches for the library, which tells where their reports went once,
+  // after the last, even for the one motif of a bare --members.
+  if (_settings.members && !_settings.motifs) _settings.motifs = 1;
 }
 
 void CommandLine::PrintHelp() {

@@ -1,12 +1,12 @@
-// The command line of helixsieve: the options read into the run's settings
-// and the driver's own values (region export file, run mode, iteration
-// count), and the help text.
+// The command line of helixsieve: the options read into the library's
+// settings, the program's own values (input, output files, region export,
+// run mode), and the help text.
 #ifndef HELIXSIEVE_COMMANDLINE_H
 #define HELIXSIEVE_COMMANDLINE_H
 
 #include <string>
 
-#include "SearchSettings.h"
+#include "helixsieve/helixsieve.h"
 
 class CommandLine {
  public:
@@ -23,10 +23,11 @@ class CommandLine {
   const std::string& GetError() const { return _error; }
 
   static void PrintHelp();
-  // The run's settings as the options give them: the lengths derived from
-  // the hairpin count when neither -l nor -L is given, and the worker
-  // count ("--cpu") one per processor this process may run on by default.
-  const SearchSettings& GetSettings() const { return _settings; }
+  // The library's settings as the options give them, every other one at
+  // its default: what the options leave unset (the lengths, the worker
+  // count, the member test's values) the library resolves as it does for
+  // any program.
+  const helixsieve::Settings& GetSettings() const { return _settings; }
   // Strict integer: refuses a leading '-' and a text without any digits;
   // writes `value` only on success.
   static bool GetIntValue(const char* text, int* value);
@@ -36,48 +37,21 @@ class CommandLine {
   // Any word that does not begin with '-'.
   static bool GetStringValue(const char* text, std::string* value);
 
-  // The driver's own values.
+  // The program's own values: the input (-f), the region export file (-o)
+  // and the run mode (-t).
+  std::string _inputFileName;
   std::string _exportFileName;
   int _runMode = 0;
-  int _iterations = 1;
   // Outputs for other tools, written from the findings after all searches:
-  // Stockholm alignments (--stockholm, the best --stockholm-top profiles of
-  // each search) and a tab-separated table (--tsv). Empty: not written.
+  // Stockholm alignments (--stockholm), a tab-separated table (--tsv) and
+  // the page to look at (--html), which draws the motifs the Stockholm file
+  // holds. Empty: not written.
   std::string _stockholmFileName;
-  int _stockholmTop = 1;
   std::string _tableFileName;
-  // Every reported motif also in its refined form, grown to the whole
-  // element (--refine), in the Stockholm and table outputs.
-  bool _refine = false;
-
-  // --auto: the search over a ladder of window-length ranges, each judged
-  // against --controls shuffled control sets drawn from --seed.
-  bool _auto = false;
-  int _controls = 20;
-  long _shuffleSeed = 1;
-  // Whether -l or -L was given: then --auto searches that one range.
-  bool _lengthsGiven = false;
-
-  // The page to look at (--html): the motifs that the Stockholm file holds,
-  // drawn. Empty: not written.
   std::string _htmlFileName;
 
-  // Motifs carried by some of the sequences: --members (implied by the
-  // three after it) tests which sequences carry each motif, members being
-  // those whose q-value is at most --member-q; --motifs N searches again
-  // without the members' regions until N motifs are found; --background
-  // FILE draws the controls from the user's sequences instead of shuffles;
-  // --member-fit extension judges a window by the motif's score with it
-  // added, --member-fit model by the motif's consensus model aligned to the
-  // whole sequence, instead of its aligned log-odds score against the motif.
-  bool _members = false;
-  double _memberQ = 0.05;
-  std::string _memberFit;  // "alignment", "extension" or "model"; empty: alignment
-  int _motifs = 1;
-  std::string _backgroundFileName;
-
  private:
-  SearchSettings _settings;
+  helixsieve::Settings _settings;
 
   // Records the first problem only: it is the one the user meets first.
   void SetError(const std::string& message);

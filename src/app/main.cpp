@@ -14,50 +14,20 @@ namespace {
 
 using helixsieve::OutputFile;
 
-// The library's settings from the options; messages on standard output and
-// every report in results_<pid>.hxs, as the tool has always had them.
+// The library's settings as the options give them, with what the command
+// line derives: messages on standard output and every report in
+// results_<pid>.hxs, as the tool has always had them, and only the motifs
+// its output files read.
 helixsieve::Settings MakeSettings(const CommandLine& options) {
-  const SearchSettings& search = options.GetSettings();
-  helixsieve::Settings settings;
-  settings.parametersFile = search.parametersFileName;
-  settings.maxProfiles = search.maxProfiles;
-  settings.alignAll = search.alignAll;
-  settings.profileSize = search.profileSize;
-  settings.maxChildren = search.maxChildren;
-  if (options._lengthsGiven) {
-    settings.minLength = search.minLength;
-    settings.maxLength = search.maxLength;
-  }
-  settings.maxLengthDifference = search.maxLengthDifference;
-  settings.energyThreshold = search.energyThreshold;
-  settings.hairpins = search.hairpins;
-  settings.maxInternalLoops = search.maxInternalLoops;
-  settings.optimalOnly = search.optimalOnly;
-  settings.randomOrder = search.randomOrder;
-  settings.randomSeed = search.seed;
-  settings.verbose = search.verbose;
-  settings.iterations = options._iterations;
-  settings.workers = search.workers;
-  settings.autoSearch = options._auto;
-  settings.controls = options._controls;
-  settings.shuffleSeed = options._shuffleSeed;
-  // The refined forms are for the output files alone.
-  settings.refine = options._refine && (!options._stockholmFileName.empty() ||
-                                        !options._tableFileName.empty() ||
-                                        !options._htmlFileName.empty());
-  settings.members = options._members;
-  if (options._members) {
-    settings.memberQ = options._memberQ;
-    settings.memberFit = options._memberFit;
-    settings.motifs = options._motifs;
-  }
-  settings.backgroundFile = options._backgroundFileName;
-  settings.stockholmTop = options._stockholmTop;
+  helixsieve::Settings settings = options.GetSettings();
   settings.messages = &std::cout;
   settings.resultsFile = "results_" + std::to_string(getpid()) + ".hxs";
+  const bool writesMotifs = !options._stockholmFileName.empty() ||
+                            !options._tableFileName.empty() || !options._htmlFileName.empty();
+  // The refined forms are for the output files alone.
+  settings.refine = settings.refine && writesMotifs;
   // Only the writers read the motifs (and --auto, which keeps them anyway).
-  settings.keepMotifs = !options._stockholmFileName.empty() ||
-                        !options._tableFileName.empty() || !options._htmlFileName.empty();
+  settings.keepMotifs = writesMotifs;
   // Stockholm and the page show the first motifs of each search; the table
   // shows them all. For ten thousand sequences each motif is a megabyte.
   if (options._tableFileName.empty()) settings.motifsPerSearch = settings.stockholmTop;
@@ -133,14 +103,14 @@ int main(int argc, char** argv) {
               << " (folding: " << helixsieve::FoldingModel() << ")\n";
     return 0;
   }
-  if (options.IsHelpRequested() || options.GetSettings().inputFileName.empty()) {
+  if (options.IsHelpRequested() || options._inputFileName.empty()) {
     CommandLine::PrintHelp();
     return 0;
   }
   int status = 0;
   try {
     const helixsieve::Settings settings = MakeSettings(options);
-    helixsieve::Run run = helixsieve::Run::FromFile(options.GetSettings().inputFileName, settings);
+    helixsieve::Run run = helixsieve::Run::FromFile(options._inputFileName, settings);
     if (!options._exportFileName.empty()) {
       if (!run.ExportRegions(options._exportFileName)) status = 1;
     } else if (options._runMode == 0) {

@@ -307,7 +307,7 @@ TEST(FindingsFiles, OptionValuesThatCannotBeUsedEndTheRunAtOnce) {
                         "-v"};
   const CommandLine options(7, argv);
   EXPECT_EQ(options.GetError(), "");
-  EXPECT_EQ(options._stockholmTop, 7);
+  EXPECT_EQ(options.GetSettings().stockholmTop, 7);
   EXPECT_EQ(options._stockholmFileName, "a.sto");
   EXPECT_EQ(options._tableFileName, "-v") << "a file name is taken whole";
 }

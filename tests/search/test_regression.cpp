@@ -1,14 +1,12 @@
 // Regression tests of faults found by fuzzing the readers, one test per
 // fault, named after it, with the smallest input that shows it. The inputs
 // live in tests/data/regression/.
-#include <climits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "AlignmentManager.h"
 #include "Alphabet.h"
-#include "CommandLine.h"
 #include "Profile.h"
 #include "Sequence.h"
 #include "test_front_support.h"
@@ -51,20 +49,29 @@ TEST(Regression, StoredProfileOfASecondRunUsesThatRunsAlphabet) {
 
 // "-H" with a count above 214748364 and no length option overflowed int
 // while deriving the region lengths (10 x hairpins + 10, 20 x hairpins + 20).
+// The lengths the run searches with are the ones its page lists.
 TEST(Regression, HugeHairpinCountDerivesTheLargestLengths) {
   struct Case {
     const char* count;
-    int minLength;
-    int maxLength;
-  } cases[] = {{"300000000", INT_MAX, INT_MAX},
-               {" -300000000", INT_MIN, INT_MIN},
-               {"107374181", 1073741820, 2147483640}};
+    const char* minLength;
+    const char* maxLength;
+  } cases[] = {{"300000000", "2147483647", "2147483647"},
+               {" -300000000", "-2147483648", "-2147483648"},
+               {"107374181", "1073741820", "2147483640"}};
+  front_test::ScratchDir dir;
+  dir.Write("in.fa", ">s\nGGGGGAAAACCCCCAUAUGCGCGAAAGCGCAUAU\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    const char* argv[] = {"helixsieve", "-H", c.count};
-    const CommandLine options(3, argv);
-    EXPECT_EQ(options.GetSettings().minLength, c.minLength);
-    EXPECT_EQ(options.GetSettings().maxLength, c.maxLength);
+    const front_test::RunResult result =
+        front_test::RunProgram(dir, {"-f", "in.fa", "-H", c.count, "--html", "page.html"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string page = front_test::ReadFile(dir.Path() / "page.html");
+    EXPECT_NE(page.find(std::string("<dt>region minimum length (-l)</dt><dd>") + c.minLength +
+                        "</dd>"),
+              std::string::npos);
+    EXPECT_NE(page.find(std::string("<dt>region maximum length (-L)</dt><dd>") + c.maxLength +
+                        "</dd>"),
+              std::string::npos);
   }
 }
 

@@ -110,6 +110,27 @@ TEST(ResultsReport, SavedOnceAfterTheLastSearchOfARunOfMany) {
   }
 }
 
+// A members run is a run of searches whatever its motif count: a bare
+// --members, like --motifs 2, says where its reports went once, last,
+// after its motif summary's own notice.
+TEST(ResultsReport, MembersRunSaysItOnceAfterItsSummary) {
+  const std::vector<std::string> cases[] = {
+      {"--members"}, {"--member-q", "0.1"}, {"--members", "--motifs", "2"}};
+  front_test::ScratchDir dir;
+  dir.Write("in.fa", planted::InputText(planted::Generate(3, 8, 110, false)));
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    std::vector<std::string> arguments = {"-f", "in.fa"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const front_test::RunResult run = front_test::RunProgram(dir, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Count(run.out, kSaved), 1u) << run.out;
+    const std::size_t summary = run.out.find("Motif summary has been saved to file");
+    ASSERT_NE(summary, std::string::npos) << run.out;
+    EXPECT_GT(run.out.find(kSaved), summary) << run.out;
+  }
+}
+
 // Where no report could be saved (the working directory is gone), each goes
 // to the screen in its place and none is told saved.
 TEST(ResultsReport, RunOfManyWithoutItsFileSaysNothingSaved) {
