@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Motif.h"
+#include "PairSupport.h"
 
 class WorkerPool;
 
@@ -85,28 +86,13 @@ class ElementRefiner {
   static std::vector<std::string> RefineAll(RunFindings& findings, int longestWindow,
                                             int workers);
 
-  // The pairs of the rows' own folds that more than half of the rows of
-  // `aligned` hold on the same two columns (ownFolds[r]: the dot-bracket of
-  // row r's letters, gaps left out; a fold of another length counts for
-  // nothing). No two such pairs cross or share a column, each row's fold
-  // being nested.
+  // PairSupport's, for the callers of the refinement.
   static std::string OwnFoldMajority(const std::vector<std::string>& aligned,
                                      const std::vector<std::string>& ownFolds);
-
-  // Each aligned structure cut to its pairs that more than half of the
-  // structures also hold: a pair (i, j) counts for a structure that pairs
-  // columns at most kRowShift away from both.
-  // A helix (pairs stacked, or with at most kHelixBulge unpaired letters
-  // between them) is kept or dropped whole, as most of its pairs are.
-  // `aligned` holds the rows' letters ('-' at gaps) over the same columns.
   static std::vector<std::string> SharedRowPairs(const std::vector<std::string>& aligned,
                                                  const std::vector<std::string>& alignedStructures);
-  static constexpr int kHelixBulge = 2;
-  static constexpr int kRowShift = 3;
-
-  // The consensus pairs of `structure` over the rows of `aligned` that at
-  // least half of the rows form canonically: the pairs an element holds in
-  // most of its sequences.
+  static constexpr int kHelixBulge = PairSupport::kHelixBulge;
+  static constexpr int kRowShift = PairSupport::kRowShift;
   static std::string SharedPairs(const std::vector<std::string>& aligned,
                                  const std::string& structure);
 };

@@ -247,18 +247,6 @@ std::vector<int> PartnerTable(const std::string& structure, int columns) {
   return MotifBuilder::PartnerTable(structure);
 }
 
-std::vector<std::string> WithoutEmptyColumns(const std::vector<std::string>& rows) {
-  if (rows.empty()) return rows;
-  std::vector<std::string> result(rows.size());
-  for (std::size_t column = 0; column < rows.front().size(); ++column) {
-    bool filled = false;
-    for (const std::string& row : rows) filled = filled || row[column] != kGap;
-    if (!filled) continue;
-    for (std::size_t index = 0; index < rows.size(); ++index) result[index] += rows[index][column];
-  }
-  return result;
-}
-
 }  // namespace
 
 char StructuralAligner::Letter(char symbol) {
@@ -351,4 +339,17 @@ std::vector<std::vector<int>> StructuralAligner::PlaceAll(const std::vector<std:
     placed.push_back(std::move(position));
   }
   return placed;
+}
+
+std::vector<std::string> StructuralAligner::WithoutEmptyColumns(
+    const std::vector<std::string>& rows) {
+  if (rows.empty()) return rows;
+  std::vector<std::string> result(rows.size());
+  for (std::size_t column = 0; column < rows.front().size(); ++column) {
+    bool filled = false;
+    for (const std::string& row : rows) filled = filled || row[column] != kGap;
+    if (!filled) continue;
+    for (std::size_t index = 0; index < rows.size(); ++index) result[index] += rows[index][column];
+  }
+  return result;
 }

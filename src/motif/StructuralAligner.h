@@ -70,6 +70,8 @@ class StructuralAligner {
   static std::vector<std::vector<int>> PlaceAll(const std::vector<std::string>& alignment,
                                                 const std::vector<std::string>& rows,
                                                 double stateWeight = kStateMatch);
+  // `rows` without the columns that hold a gap in every row.
+  static std::vector<std::string> WithoutEmptyColumns(const std::vector<std::string>& rows);
 };
 
 #endif
