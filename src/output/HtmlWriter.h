@@ -12,7 +12,10 @@
 
 #include <string>
 
+#include "AlignmentBlock.h"
+#include "LogoDrawing.h"
 #include "MotifWriter.h"
+#include "StructureDrawing.h"
 
 class HtmlWriter : public MotifWriter {
  public:
@@ -25,12 +28,12 @@ class HtmlWriter : public MotifWriter {
 
   // Drawing sizes, in the SVG user units (CSS pixels at full size) that the
   // page uses; the tests measure the drawings with them.
-  static constexpr double kStructureScale = 22.0;  // per backbone step
-  static constexpr double kPositionRadius = 9.0;
-  static constexpr double kLogoColumnWidth = 18.0;
-  static constexpr double kLogoBitHeight = 50.0;
-  static constexpr int kLogoColumnsPerRow = 50;  // at most; rows are made even
-  static constexpr int kAlignmentColumnsPerBlock = 60;
+  static constexpr double kStructureScale = StructureDrawing::kScale;  // per backbone step
+  static constexpr double kPositionRadius = StructureDrawing::kPositionRadius;
+  static constexpr double kLogoColumnWidth = LogoDrawing::kColumnWidth;
+  static constexpr double kLogoBitHeight = LogoDrawing::kBitHeight;
+  static constexpr int kLogoColumnsPerRow = LogoDrawing::kColumnsPerRow;  // at most
+  static constexpr int kAlignmentColumnsPerBlock = AlignmentBlock::kColumnsPerBlock;
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
