@@ -3,7 +3,6 @@
 // through SvgWriter's escaping.
 #include "HtmlWriter.h"
 
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,23 +12,12 @@
 #include "PageText.h"
 #include "SvgWriter.h"
 
-HtmlWriter::HtmlWriter(const std::string& path, int perSearch)
-    : MotifWriter(path), _perSearch(perSearch) {}
-
-HtmlWriter::HtmlWriter(InMemory, int perSearch)
-    : MotifWriter(InMemory{}), _perSearch(perSearch) {}
-
 std::string HtmlWriter::Text(const RunFindings& findings, int perSearch) {
   return HtmlWriter(InMemory{}, perSearch).Render(findings);
 }
 
 void HtmlWriter::WriteFindings(const RunFindings& findings, std::ostream& out) {
-  // The first motifs of each search, in the findings' order.
-  std::vector<const Motif*> shown;
-  std::map<int, int> shownOfSearch;
-  for (const Motif& motif : findings.motifs) {
-    if (shownOfSearch[motif.search]++ < _perSearch) shown.push_back(&motif);
-  }
+  const std::vector<const Motif*> shown = Shown(findings);
   const std::string title = findings.tool + " motifs of " +
                             (findings.stem.empty() ? findings.inputName : findings.stem);
   SvgWriter html;

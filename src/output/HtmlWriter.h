@@ -14,14 +14,13 @@
 
 #include "AlignmentBlock.h"
 #include "LogoDrawing.h"
-#include "MotifWriter.h"
+#include "ShownMotifsWriter.h"
 #include "StructureDrawing.h"
 
-class HtmlWriter : public MotifWriter {
+class HtmlWriter : public ShownMotifsWriter {
  public:
-  // Opens `path` (see MotifWriter); shows the first `perSearch` motifs of
-  // each search, the ones the Stockholm file holds.
-  HtmlWriter(const std::string& path, int perSearch);
+  // HtmlWriter(path, perSearch): see ShownMotifsWriter.
+  using ShownMotifsWriter::ShownMotifsWriter;
   std::string GetDescription() const override { return "HTML page"; }
   // The text such a file holds.
   static std::string Text(const RunFindings& findings, int perSearch);
@@ -37,11 +36,6 @@ class HtmlWriter : public MotifWriter {
 
  protected:
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
-
- private:
-  HtmlWriter(InMemory, int perSearch);
-
-  int _perSearch;
 };
 
 #endif

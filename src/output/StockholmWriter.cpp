@@ -4,7 +4,6 @@
 #include "StockholmWriter.h"
 
 #include <algorithm>
-#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -82,12 +81,6 @@ std::vector<std::string> SignificanceNotes(const MotifSignificance& figures) {
 }
 
 }  // namespace
-
-StockholmWriter::StockholmWriter(const std::string& path, int perSearch)
-    : MotifWriter(path), _perSearch(perSearch) {}
-
-StockholmWriter::StockholmWriter(InMemory, int perSearch)
-    : MotifWriter(InMemory{}), _perSearch(perSearch) {}
 
 std::string StockholmWriter::Text(const RunFindings& findings, int perSearch) {
   return StockholmWriter(InMemory{}, perSearch).Render(findings);
@@ -181,12 +174,10 @@ void StockholmWriter::WriteFindings(const RunFindings& findings, std::ostream& o
   std::vector<std::string> notes;
   std::vector<Alignment> alignments;
   std::set<std::string> identifiers;
-  std::map<int, int> writtenOfSearch;
   const std::string stem = Word(findings.stem);
 
-  for (const Motif& motif : findings.motifs) {
-    if (writtenOfSearch[motif.search] >= _perSearch) continue;
-    ++writtenOfSearch[motif.search];
+  for (const Motif* shown : Shown(findings)) {
+    const Motif& motif = *shown;
     const std::string which =
         "search " + std::to_string(motif.search) + ", profile " + std::to_string(motif.rank);
     const unsigned columns = motif.CountColumns();

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "MotifWriter.h"
+#include "ShownMotifsWriter.h"
 
-class StockholmWriter : public MotifWriter {
+class StockholmWriter : public ShownMotifsWriter {
  public:
-  // Opens `path` (see MotifWriter); `perSearch` alignments at most per search.
-  StockholmWriter(const std::string& path, int perSearch);
+  // StockholmWriter(path, perSearch): see ShownMotifsWriter; a motif shown
+  // is one alignment, and its refined form another.
+  using ShownMotifsWriter::ShownMotifsWriter;
 
   // Row names of one alignment: the first word of each sequence's name and
   // "/start-end" (just the word when the position is unknown). A name that
@@ -31,9 +32,6 @@ class StockholmWriter : public MotifWriter {
   void WriteFindings(const RunFindings& findings, std::ostream& out) override;
 
  private:
-  StockholmWriter(InMemory, int perSearch);
-
-  int _perSearch;
   std::size_t _alignments = 0;  // written by the last Write
 };
 
