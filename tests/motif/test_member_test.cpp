@@ -117,22 +117,16 @@ TEST_F(MemberTestAlignedFit, CopiesFoldedOtherwiseOutscoreRandomStemLoops) {
   }
 }
 
-// A search that took in every sequence of a set holding two families may
-// have begun from two carriers of the larger, varied one, while the
-// windows that fit each other best are the three identical copies of the
-// other: the test's core is then the small family, and only the start
-// from the search's first two regions finds the six carriers. Their
-// figures are then those of the rounds among themselves.
-TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
+// Sequences for the rounds: each holds its element's window and a random
+// stem-loop beside it, and 99 null forms of one random stem-loop each; the
+// search's profile is built from their element windows in a given order.
+class MemberTestRounds : public ::testing::Test {
+ protected:
+  static constexpr int kForms = 99;
   const std::string shape = "((((((((....))))))))";
-  const std::string larger = "GGACTCAGATAGCTGAGTCC";
-  const std::string smaller = "CAGTGCATTTCGATGCACTG";
-  std::mt19937 rng(11);
-  const auto randomStemLoop = [&rng] { return RandomStemLoop(rng); };
-  // Each sequence holds its window and a random stem-loop beside it; its
-  // null forms, one random stem-loop each.
-  std::vector<std::unique_ptr<Sequence>> owned;
-  const auto withWindows = [&](const std::string& name, const std::vector<std::string>& windows) {
+
+  std::string RandomStemLoop() { return ::RandomStemLoop(rng); }
+  Sequence* WithWindows(const std::string& name, const std::vector<std::string>& windows) {
     std::string letters;
     for (const std::string& window : windows) letters += window;
     owned.push_back(std::make_unique<Sequence>(name, letters));
@@ -143,16 +137,49 @@ TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
                                               static_cast<int>(w * shape.size())));
     sequence.AdoptCandidates(stretch);
     return &sequence;
-  };
-  constexpr int kForms = 99;
-  std::vector<MemberTest::Subject> subjects;
-  const auto subject = [&](const std::string& name, const std::string& element) {
+  }
+  void Add(const std::string& name, const std::string& element) {
     MemberTest::Subject s;
-    s.sequence = withWindows(name, {element, randomStemLoop()});
+    s.sequence = WithWindows(name, {element, RandomStemLoop()});
     for (int f = 0; f < kForms; ++f)
-      s.nullForms.push_back(withWindows(name + "_null", {randomStemLoop()}));
+      s.nullForms.push_back(WithWindows(name + "_null", {RandomStemLoop()}));
     subjects.push_back(s);
-  };
+  }
+  // The member test of the profile of the subjects' element windows in
+  // `order`, with the run's p-values and the aligned fit.
+  MemberTest::Result Run(const std::vector<std::size_t>& order) {
+    profile_test::RecountBackground();
+    std::vector<const Region*> found;
+    for (std::size_t s : order) found.push_back(subjects[s].sequence->GetRegionAtIndex(0));
+    const std::unique_ptr<Profile> motif = MemberTest::BuildProfile(found);
+    EXPECT_TRUE(motif);
+    if (!motif) return {};
+    WorkerPool pool(2);
+    const MemberTest test(pool, 10, 0.05, Significance::MemberPValues, MemberTest::Fit::kAlignment);
+    return test.Run(*motif, subjects);
+  }
+  std::vector<std::string> Members(const MemberTest::Result& result) const {
+    std::vector<std::string> members;
+    for (const MemberTest::Row& row : result.rows)
+      if (row.member) members.push_back(subjects[row.subject].sequence->GetName());
+    return members;
+  }
+
+  std::mt19937 rng;
+  std::vector<std::unique_ptr<Sequence>> owned;
+  std::vector<MemberTest::Subject> subjects;
+};
+
+// A search that took in every sequence of a set holding two families may
+// have begun from two carriers of the larger, varied one, while the
+// windows that fit each other best are the three identical copies of the
+// other: the test's core is then the small family, and only the start
+// from the search's first two regions finds the six carriers. Their
+// figures are then those of the rounds among themselves.
+TEST_F(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
+  const std::string larger = "GGACTCAGATAGCTGAGTCC";
+  const std::string smaller = "CAGTGCATTTCGATGCACTG";
+  rng.seed(11);
   // Six carriers of the larger family, each with one pair and one loop
   // letter of its own (the pair stays paired).
   for (int k = 0; k < 6; ++k) {
@@ -161,24 +188,13 @@ TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
     copy[pair] = Complement(copy[pair]);
     copy[19 - pair] = Complement(copy[19 - pair]);
     copy[8 + k % 4] = "ACGT"[(k + 1) % 4];
-    subject("a" + std::to_string(k), copy);
+    Add("a" + std::to_string(k), copy);
   }
-  for (int k = 0; k < 3; ++k) subject("b" + std::to_string(k), smaller);
-  for (int k = 0; k < 3; ++k) subject("n" + std::to_string(k), randomStemLoop());
-  profile_test::RecountBackground();
+  for (int k = 0; k < 3; ++k) Add("b" + std::to_string(k), smaller);
+  for (int k = 0; k < 3; ++k) Add("n" + std::to_string(k), RandomStemLoop());
   // The search's profile: two carriers first, then every other sequence.
-  std::vector<const Region*> found;
-  for (std::size_t s : {0, 1, 6, 7, 8, 2, 3, 4, 5, 9, 10, 11})
-    found.push_back(subjects[s].sequence->GetRegionAtIndex(0));
-  const std::unique_ptr<Profile> motif = MemberTest::BuildProfile(found);
-  ASSERT_TRUE(motif);
-  WorkerPool pool(2);
-  const MemberTest test(pool, 10, 0.05, Significance::MemberPValues, MemberTest::Fit::kAlignment);
-  const MemberTest::Result result = test.Run(*motif, subjects);
-  std::vector<std::string> members;
-  for (const MemberTest::Row& row : result.rows)
-    if (row.member) members.push_back(subjects[row.subject].sequence->GetName());
-  EXPECT_EQ(members, (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5"}));
+  const MemberTest::Result result = Run({0, 1, 6, 7, 8, 2, 3, 4, 5, 9, 10, 11});
+  EXPECT_EQ(Members(result), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5"}));
   // Each by its element's window, not the stem-loop beside it.
   std::vector<const Region*> held;
   for (const MemberTest::Row& row : result.rows) {
@@ -204,6 +220,46 @@ TEST(MemberTestRounds, TheSearchsFirstTwoRegionsFindTheLargerFamily) {
         expected = std::max(expected, MemberTest::AlignedFit(*all, *sequence.GetRegionAtIndex(w)));
     }
     EXPECT_NEAR(row.fit, expected, 1e-9) << subjects[row.subject].sequence->GetName();
+  }
+}
+
+// Thirteen regions: four identical copies of an element, three copies of a
+// variant of it (twelve letters changed, its pairs kept) and six random
+// stem-loops. The core, a third of the regions rounded up, holds the four
+// copies and one variant: the other two fit it well enough to join, and
+// then the first. Four copies alone would keep every variant out, each
+// fitting them no better than chance.
+TEST_F(MemberTestRounds, TheCoreIsAThirdOfTheMotifsRegionsRoundedUp) {
+  const std::string element = "GGACTCAGATAGCTGAGTCC";
+  const std::string variant = "CGTCACTGCACACAGTGACG";
+  rng.seed(1);
+  for (int k = 0; k < 4; ++k) Add("a" + std::to_string(k), element);
+  for (int k = 0; k < 3; ++k) Add("v" + std::to_string(k), variant);
+  for (int k = 0; k < 6; ++k) Add("n" + std::to_string(k), RandomStemLoop());
+  EXPECT_EQ(Members(Run({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})),
+            (std::vector<std::string>{"a0", "a1", "a2", "a3", "v0", "v1", "v2"}));
+}
+
+// Two families of four identical copies each: the core is one of them (the
+// windows that fit each other best), and a search may have begun from two
+// copies of the other. Both starts keep four members; on that tie the
+// core's are taken, whichever family the search began with.
+TEST_F(MemberTestRounds, OnATieTheCoresMembersAreKept) {
+  const std::string core = "GGACTCAGATAGCTGAGTCC";
+  const std::string other = "CAGTGCATTTCGATGCACTG";
+  const std::vector<std::vector<std::size_t>> orders = {
+      {0, 1, 4, 5, 6, 7, 2, 3, 8, 9, 10, 11},  // begun from the core's family
+      {4, 5, 0, 1, 2, 3, 6, 7, 8, 9, 10, 11},  // from the other
+  };
+  for (const std::vector<std::size_t>& order : orders) {
+    subjects.clear();
+    owned.clear();
+    rng.seed(1);
+    for (int k = 0; k < 4; ++k) Add("a" + std::to_string(k), core);
+    for (int k = 0; k < 4; ++k) Add("b" + std::to_string(k), other);
+    for (int k = 0; k < 4; ++k) Add("n" + std::to_string(k), RandomStemLoop());
+    EXPECT_EQ(Members(Run(order)), (std::vector<std::string>{"a0", "a1", "a2", "a3"}))
+        << "begun from " << order[0];
   }
 }
 
