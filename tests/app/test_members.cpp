@@ -150,6 +150,28 @@ TEST(Members, MaskingKeepsMotifsApart) {
       }
 }
 
+// A motif of fewer than 3 members ends the chain: nothing of it is masked
+// and no further motif is searched; one of 3 does not.
+TEST(Members, AMotifOfFewerThanThreeMembersEndsTheChain) {
+  const struct {
+    int carriers;
+    bool second;  // a second motif searched and reported
+  } cases[] = {{2, false}, {3, true}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("in.fa", MakeSet(1, c.carriers, 0, 4, 80).input);
+    const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "-l", "25", "-L", "40",
+                                           "--tsv", "t.tsv", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string carried = "Motif 1: carried by " + std::to_string(c.carriers) + " of ";
+    EXPECT_NE(run.out.find(carried), std::string::npos) << c.carriers << "\n" << run.out;
+    EXPECT_EQ(run.out.find("Motif 2: carried by ") != std::string::npos, c.second) << c.carriers;
+    std::set<int> motifs;
+    for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv"))) motifs.insert(row.motif);
+    EXPECT_EQ(motifs.size(), c.second ? 2u : 1u) << c.carriers;
+  }
+}
+
 // A motif's members hold whole elements, and those are masked: the second
 // hairpin of a two-hairpin element (both under one closing stem) is not
 // searched again as a motif of its own, with --refine (which reports the
@@ -848,6 +870,70 @@ TEST(MembersSignificance, SecondFamilyLiesFarBeyondTheControls) {
     }
     EXPECT_NE(run.out.find("Motif 2: carried by "), std::string::npos) << run.out;
   }
+}
+
+// The rows of the significance table with --auto: per range its lengths,
+// best score, controls, mean, spread, Gumbel parameters, z, empirical,
+// fitted and adjusted p-values, and "*" on the range reported.
+std::vector<std::vector<std::string>> RangeLines(const std::string& out) {
+  std::vector<std::vector<std::string>> lines;
+  const std::size_t header = out.find("\nlengths ");
+  if (header == std::string::npos) return lines;
+  std::istringstream in(out.substr(out.find('\n', header + 1) + 1));
+  for (std::string line; std::getline(in, line) && !line.empty();) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; split >> field;) fields.push_back(field);
+    if (fields.size() >= 11u) lines.push_back(fields);
+  }
+  return lines;
+}
+
+// One family of five carriers on the length ladder (--auto without
+// lengths): every range's search finds it first, each beyond every control.
+RunResult LadderRun(const ScratchDir& dir) {
+  dir.Write("in.fa", MakeSet(3, 5, 0, 2, 70).input);
+  return RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "--auto", "--controls", "4", "--tsv",
+                          "t.tsv", "--cpu", "2"});
+}
+
+// The family is reported once: the other ranges' first motifs lie on its
+// members' windows, so none is reported as a further motif.
+TEST(MembersSignificance, AFamilyFoundInEveryRangeIsReportedOnce) {
+  ScratchDir dir;
+  const RunResult run = LadderRun(dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Motif 1: carried by "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Motif 2: carried by "), std::string::npos) << run.out;
+  std::set<int> motifs;
+  for (const TableRow& row : ReadTable(ReadFile(dir.Path() / "t.tsv"))) motifs.insert(row.motif);
+  EXPECT_EQ(motifs, std::set<int>{1});
+}
+
+// Where the range reported is the one with the most evidence, not the one
+// with the smallest tail, its first motif's p-value is its own tail times
+// the ranges, never the smaller tail of the other range.
+TEST(MembersSignificance, ARangeReportedForItsEvidenceKeepsItsOwnTail) {
+  ScratchDir dir;
+  const RunResult run = LadderRun(dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::vector<std::string>> ranges = RangeLines(run.out);
+  ASSERT_EQ(ranges.size(), 4u) << run.out;
+  std::size_t reported = ranges.size(), smallest = 0;
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    if (ranges[r].size() > 11u && ranges[r][11] == "*") reported = r;
+    if (ranges[r][9] != "NA" && std::stod(ranges[r][9]) < std::stod(ranges[smallest][9]))
+      smallest = r;
+  }
+  ASSERT_LT(reported, ranges.size()) << run.out;
+  ASSERT_NE(reported, smallest) << "the evidence chose the smallest tail\n" << run.out;
+  const double ownTail = std::min(1.0, std::stod(ranges[reported][9]) * 4.0);
+  // Both printed with three digits.
+  EXPECT_GE(std::stod(ranges[reported][10]), 0.99 * ownTail) << run.out;
+  const std::vector<std::vector<std::string>> motifs = MotifLines(run.out);
+  ASSERT_GE(motifs.size(), 1u) << run.out;
+  EXPECT_EQ(motifs[0][7], ranges[reported][10]);
+  EXPECT_EQ(motifs[0][8], "yes");
 }
 
 // A stem-loop whose 11 pairs vary from copy to copy (G-C, C-G, A-U, U-A),
