@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -738,11 +739,19 @@ TEST(MembersSignificance, PermutationPOfAColumnPickedAmongMany) {
 }
 
 // A motif of another range's search is reported only where none of its
-// members lies on a window of a reported motif's member.
+// members lies on a window of a reported motif's member, nor on the
+// refined element of either where it has one (a member of unknown place,
+// of either, lies everywhere on its sequence).
 TEST(Members, MotifOfAnotherRangeTakesNoReportedWindow) {
   const Sequence first("s1", "ACGUACGUACGUACGUACGUACGUACGUACGU");
   const Sequence second("s2", "ACGUACGUACGUACGUACGUACGUACGUACGU");
-  const auto motif = [](std::vector<std::tuple<const Sequence*, int, int>> members) {
+  const Sequence third("s3", "ACGUACGUACGUACGUACGUACGUACGUACGU");
+  const Sequence fourth("s4", "ACGUACGUACGUACGUACGUACGUACGUACGU");
+  using Member = std::tuple<const Sequence*, int, int>;
+  // Members' windows and, where given, their refined elements (one per
+  // member, 0 0 where a member's element has no place).
+  const auto motif = [](std::vector<Member> members,
+                        std::vector<std::pair<int, int>> elements = {}) {
     Motif m;
     for (const auto& [sequence, start, end] : members) {
       MotifRow row;
@@ -751,9 +760,20 @@ TEST(Members, MotifOfAnotherRangeTakesNoReportedWindow) {
       row.end = end;
       m.rows.push_back(row);
     }
+    if (!elements.empty()) {
+      m.refined.emplace_back();
+      for (std::size_t k = 0; k < elements.size(); ++k) {
+        MotifRow row = m.rows[k];
+        row.start = elements[k].first;
+        row.end = elements[k].second;
+        m.refined[0].rows.push_back(row);
+      }
+    }
     return m;
   };
-  const std::vector<Motif> reported{motif({{&first, 10, 19}}), motif({{&second, 1, 5}})};
+  const std::vector<Motif> reported{motif({{&first, 10, 19}}),
+                                    motif({{&second, 1, 5}, {&third, 20, 25}}, {{0, 0}, {16, 28}}),
+                                    motif({{&fourth, 0, 0}})};
   const struct {
     Motif candidate;
     bool shares;
@@ -764,9 +784,17 @@ TEST(Members, MotifOfAnotherRangeTakesNoReportedWindow) {
       {motif({{&first, 12, 14}}), true},                     // inside
       {motif({{&second, 20, 30}, {&first, 5, 40}}), true},   // around, second member
       {motif({{&first, 0, 0}}), true},                       // place unknown
+      {motif({{&fourth, 2, 8}}), true},                      // a reported member's unknown
+      {motif({{&third, 15, 18}}), true},                     // on a reported element
+      {motif({{&third, 10, 15}}), false},                    // beside it
+      {motif({{&first, 20, 30}}, {{8, 31}}), true},          // its element on a window
+      {motif({{&first, 20, 30}}, {{20, 40}}), false},        // its element beside
+      {motif({{&first, 1, 9}}, {{0, 0}}), false},            // its element without a place
+      {motif({{&second, 6, 12}}), false},  // beside a window whose element has no place
       {motif({}), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(MotifsRun::SharesWindow(c.candidate, reported), c.shares);
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_EQ(MotifsRun::SharesWindow(cases[k].candidate, reported), cases[k].shares) << k;
 }
 
 // A motif is judged by its members' evidence: -ln p summed over the
