@@ -230,6 +230,47 @@ TEST(Members, ElementsAreMaskedWhole) {
   }
 }
 
+// The elements masked start at their first letter: a hairpin of a second
+// family that ends on the first letter of the first family's element (the
+// two share that letter) is a member of the second motif only by a window
+// that leaves it out.
+TEST(Members, ElementsAreMaskedFromTheirFirstLetter) {
+  const std::string element = "GCAGCCAGUCCGAGUUCGCUCGGACAAGCAGGUGCGAAAGCACCUGAGGCUGC";
+  const std::string before = "CAUGGACAGAAAUGUCCAU";  // its closing G is the element's first
+  std::mt19937 rng(2);
+  std::string input;
+  for (int k = 0; k < 14; ++k) {
+    const std::string planted = k < 4 ? before + element : k < 8 ? element : "";
+    const int start = 10 + static_cast<int>(rng() % (180 - planted.size()));
+    const std::string name = (k < 4 ? "c" : k < 8 ? "e" : "n") + std::to_string(k);
+    input += ">" + name + "\n" + RandomLetters(rng, start) + planted +
+             RandomLetters(rng, 200 - start - static_cast<int>(planted.size())) + "\n";
+  }
+  ScratchDir dir;
+  dir.Write("in.fa", input);
+  const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "-l", "20", "-L", "40",
+                                         "--refine", "--tsv", "t.tsv", "--cpu", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<TableRow> rows = ReadTable(ReadFile(dir.Path() / "t.tsv"));
+  std::map<std::string, TableRow> first;
+  for (const TableRow& row : rows)
+    if (row.motif == 1 && row.member) first[row.sequence] = row;
+  int carriers = 0, second = 0;
+  for (const auto& [name, row] : first) carriers += name[0] != 'n' ? 1 : 0;
+  EXPECT_EQ(carriers, 8);
+  for (const TableRow& row : rows) {
+    if (row.motif != 2 || !row.member) continue;
+    second += row.sequence[0] == 'c' ? 1 : 0;
+    const auto at = first.find(row.sequence);
+    if (at == first.end()) continue;
+    const TableRow& taken = at->second;
+    EXPECT_TRUE(row.end < taken.refinedStart || taken.refinedEnd < row.start)
+        << row.sequence << " " << row.start << "-" << row.end << " on " << taken.refinedStart
+        << "-" << taken.refinedEnd;
+  }
+  EXPECT_GE(second, 3);
+}
+
 // A copy of family A's element whose stem covaries: `changes` of its pairs
 // replaced by other Watson-Crick pairs, the loop kept.
 std::string Covarying(std::mt19937& rng, int changes) {
