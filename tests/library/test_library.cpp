@@ -308,6 +308,39 @@ TEST(Library, RefusesWhatTheCommandLineRefuses) {
   }
 }
 
+// Every bounded setting is taken at both of its bounds, as the command
+// line takes it.
+TEST(Library, TakesEverySettingAtItsBounds) {
+  const std::vector<Case> cases = {
+      {"--controls 1", {"--controls", "1"}, With([](helixsieve::Settings& s) { s.controls = 1; })},
+      {"--controls 10000",
+       {"--controls", "10000"},
+       With([](helixsieve::Settings& s) { s.controls = 10000; })},
+      {"--stockholm-top 1",
+       {"--stockholm-top", "1"},
+       With([](helixsieve::Settings& s) { s.stockholmTop = 1; })},
+      {"--stockholm-top 1000000",
+       {"--stockholm-top", "1000000"},
+       With([](helixsieve::Settings& s) { s.stockholmTop = 1000000; })},
+      {"--member-q 1", {"--member-q", "1"}, With([](helixsieve::Settings& s) { s.memberQ = 1.0; })},
+      {"--member-q 1e-300",
+       {"--member-q", "1e-300"},
+       With([](helixsieve::Settings& s) { s.memberQ = 1e-300; })},
+      {"--motifs 1", {"--motifs", "1"}, With([](helixsieve::Settings& s) { s.motifs = 1; })},
+      {"--motifs 50", {"--motifs", "50"}, With([](helixsieve::Settings& s) { s.motifs = 50; })},
+  };
+  ScratchDir dir;
+  dir.Write("in.fa", FastaText(PlantedSequences(33, 3, 120)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(helixsieve::CheckSettings(c.settings), "");
+    std::vector<std::string> arguments = {"-f", "in.fa", "-l", "20", "-L", "24"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const RunResult program = RunProgram(dir, arguments);
+    EXPECT_EQ(program.status, 0) << program.err;
+  }
+}
+
 // Sequences that give no search say so as the command line does, and the
 // findings are empty: no sequence, one (of a million letters), an empty one
 // beside one of letters outside the alphabet.
