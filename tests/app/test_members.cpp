@@ -271,6 +271,47 @@ TEST(Members, ElementsAreMaskedFromTheirFirstLetter) {
   EXPECT_GE(second, 3);
 }
 
+// Where a window is longer than its element (its unpaired letters beside
+// the stem-loop), the whole window is masked, not only the element: a
+// second family's hairpin a few letters on takes no letter of it.
+TEST(Members, WholeWindowsAreMaskedBesideTheirElements) {
+  const std::string first = "GGACUCAGAUAGCUGAGUCC", second = "CAUGGACAGAAAUGUCCAUG";
+  std::mt19937 rng(2);
+  std::string input;
+  for (int k = 0; k < 12; ++k) {
+    std::string letters = RandomLetters(rng, 10 + static_cast<int>(rng() % 30));
+    if (k < 8) letters += first;
+    if (k < 6) letters += RandomLetters(rng, 6 + static_cast<int>(rng() % 7)) + second;
+    letters += RandomLetters(rng, 120 - static_cast<int>(letters.size()));
+    input += ">" + std::string(k < 6 ? "c" : k < 8 ? "a" : "n") + std::to_string(k) + "\n" +
+             letters + "\n";
+  }
+  ScratchDir dir;
+  dir.Write("in.fa", input);
+  const RunResult run = RunProgram(dir, {"-f", "in.fa", "--motifs", "2", "-l", "28", "-L", "36",
+                                         "--refine", "--tsv", "t.tsv", "--cpu", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<TableRow> rows = ReadTable(ReadFile(dir.Path() / "t.tsv"));
+  std::map<std::string, TableRow> taken;
+  int carriers = 0, beyond = 0;
+  for (const TableRow& row : rows) {
+    if (row.motif != 1 || !row.member) continue;
+    taken[row.sequence] = row;
+    carriers += row.sequence[0] != 'n' ? 1 : 0;
+    // The window reaches past its element, which is what this tests.
+    beyond += row.start < row.refinedStart || row.refinedEnd < row.end ? 1 : 0;
+  }
+  EXPECT_EQ(carriers, 8);
+  EXPECT_EQ(beyond, carriers);
+  for (const TableRow& row : rows) {
+    const auto at = taken.find(row.sequence);
+    if (row.motif != 2 || !row.member || at == taken.end()) continue;
+    EXPECT_TRUE(row.end < at->second.start || at->second.end < row.start)
+        << row.sequence << " " << row.start << "-" << row.end << " on " << at->second.start << "-"
+        << at->second.end;
+  }
+}
+
 // A copy of family A's element whose stem covaries: `changes` of its pairs
 // replaced by other Watson-Crick pairs, the loop kept.
 std::string Covarying(std::mt19937& rng, int changes) {
