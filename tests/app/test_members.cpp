@@ -1046,6 +1046,24 @@ TEST(MembersSignificance, ARangeReportedForItsEvidenceKeepsItsOwnTail) {
   EXPECT_EQ(motifs[0][8], "yes");
 }
 
+// A motif of two members is never reported, however far beyond the
+// controls its evidence lies: the table says so and the run has no motif.
+TEST(MembersSignificance, AMotifOfTwoMembersIsNotReported) {
+  ScratchDir dir;
+  dir.Write("in.fa", MakeSet(1, 2, 0, 4, 80).input);
+  const RunResult run =
+      RunProgram(dir, {"-f", "in.fa", "--members", "--auto", "-l", "25", "-L", "40", "--controls",
+                       "4", "--tsv", "t.tsv", "--cpu", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::vector<std::string>> lines = MotifLines(run.out);
+  ASSERT_EQ(lines.size(), 1u) << run.out;
+  EXPECT_EQ(lines[0][1], "2/6");
+  EXPECT_LT(std::stod(lines[0][7]), 0.05) << run.out;
+  EXPECT_EQ(lines[0][8], "no");
+  EXPECT_NE(run.out.find("No significant motif."), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Motif 1: carried by"), std::string::npos) << run.out;
+}
+
 // A stem-loop whose 11 pairs vary from copy to copy (G-C, C-G, A-U, U-A),
 // its loop and ends kept: a family held by its structure more than by its
 // letters.
