@@ -1046,6 +1046,34 @@ TEST(MembersSignificance, ARangeReportedForItsEvidenceKeepsItsOwnTail) {
   EXPECT_EQ(motifs[0][8], "yes");
 }
 
+// With one control set the first motif's p-value on the ladder is a rank:
+// 1/2 where the input's figure beats the control's in every range (not its
+// own range's p-value times the four ranges, which would be 1), and 2/2
+// where a range is passed over (its first motif has too few members):
+// there the input's figure counts as missing and the control's stands
+// unmatched.
+TEST(MembersSignificance, WithOneControlTheFirstMotifsPValueIsARank) {
+  const struct {
+    unsigned seed;
+    bool passedOver;  // the range 45-90 finds no motif of members
+    std::string p;
+  } cases[] = {{4, false, "0.5"}, {3, true, "1"}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("in.fa", MakeSet(c.seed, 5, 0, 2, 100).input);
+    const RunResult run = RunProgram(
+        dir, {"-f", "in.fa", "--members", "--auto", "--controls", "1", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::vector<std::string>> ranges = RangeLines(run.out);
+    ASSERT_EQ(ranges.size(), 4u) << run.out;
+    EXPECT_EQ(ranges[3][1] == "0.0000", c.passedOver) << run.out;
+    const std::vector<std::vector<std::string>> motifs = MotifLines(run.out);
+    ASSERT_GE(motifs.size(), 1u) << run.out;
+    EXPECT_EQ(motifs[0][5], "0.5") << "seed " << c.seed;  // empirical: beyond the control
+    EXPECT_EQ(motifs[0][7], c.p) << "seed " << c.seed;
+  }
+}
+
 // A motif of two members is never reported, however far beyond the
 // controls its evidence lies: the table says so and the run has no motif.
 TEST(MembersSignificance, AMotifOfTwoMembersIsNotReported) {
