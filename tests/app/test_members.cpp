@@ -243,8 +243,9 @@ TEST(Members, ElementsAreMaskedFromTheirFirstLetter) {
     const std::string planted = k < 4 ? before + element : k < 8 ? element : "";
     const int start = 10 + static_cast<int>(rng() % (180 - planted.size()));
     const std::string name = (k < 4 ? "c" : k < 8 ? "e" : "n") + std::to_string(k);
-    input += ">" + name + "\n" + RandomLetters(rng, start) + planted +
-             RandomLetters(rng, 200 - start - static_cast<int>(planted.size())) + "\n";
+    // The letters after the element are drawn first.
+    const std::string after = RandomLetters(rng, 200 - start - static_cast<int>(planted.size()));
+    input += ">" + name + "\n" + RandomLetters(rng, start) + planted + after + "\n";
   }
   ScratchDir dir;
   dir.Write("in.fa", input);
@@ -1071,6 +1072,64 @@ TEST(MembersSignificance, WithOneControlTheFirstMotifsPValueIsARank) {
     ASSERT_GE(motifs.size(), 1u) << run.out;
     EXPECT_EQ(motifs[0][5], "0.5") << "seed " << c.seed;  // empirical: beyond the control
     EXPECT_EQ(motifs[0][7], c.p) << "seed " << c.seed;
+  }
+}
+
+// A family of five carriers and weaker ones of three (each copy with a few
+// letters changed) on the length ladder: the range reported finds only the
+// first, other ranges' searches find the weaker. A further motif is
+// reported while its p-value over every range's motifs is at most 0.05;
+// the first that is not is listed as not reported and ends the list, and
+// so does reaching --motifs, though another range's motif would qualify.
+TEST(MembersSignificance, FurtherMotifsOfOtherRangesWhileSignificant) {
+  const std::string first = "GGCCAGUCUCCGAGCAUUCGCUCGGAGACUGGCC";
+  const std::vector<std::string> weaker = {"GAUCGCAAGUGCCAUAGAAAUAUGGCACUUGCGAUC",
+                                           "CAGUGCAUUUCGAUGCACUGAAGGACUCAGAUAGCUGAGUCC"};
+  const struct {
+    unsigned seed;
+    std::size_t families;  // weaker ones
+    bool reported;
+  } cases[] = {{4, 1, true}, {3, 1, false}, {4, 2, true}};
+  for (const auto& c : cases) {
+    std::mt19937 rng(c.seed);
+    std::string input;
+    const int planted = 5 + 3 * static_cast<int>(c.families);
+    for (int k = 0; k < planted + 2; ++k) {
+      const std::size_t family = k < 5 ? 0 : static_cast<std::size_t>(k - 5) / 3 + 1;
+      std::string element = k >= planted ? "" : family == 0 ? first : weaker[family - 1];
+      if (k >= 5 && k < planted)
+        for (int change = 0; change < 4; ++change)
+          element[rng() % element.size()] = "ACGU"[rng() % 4];
+      const int start = 5 + static_cast<int>(rng() % (70 - element.size()));
+      const std::string before = RandomLetters(rng, start);
+      const std::string after = RandomLetters(rng, 80 - start - static_cast<int>(element.size()));
+      input += ">" + std::string(1, k >= planted ? 'n' : "awv"[family]) + std::to_string(k) +
+               "\n" + before + element + after + "\n";
+    }
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", " + std::to_string(c.families));
+    ScratchDir dir;
+    dir.Write("in.fa", input);
+    const RunResult run = RunProgram(
+        dir, {"-f", "in.fa", "--motifs", "2", "--auto", "--controls", "4", "--cpu", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t table = run.out.find("\nFurther motifs of the other searches");
+    ASSERT_NE(table, std::string::npos) << run.out;
+    // The table's one row: motif, lengths, motif_of_range, members,
+    // evidence, adjusted_p, reported.
+    std::istringstream rows(run.out.substr(run.out.find("reported\n", table) + 9));
+    std::string line;
+    std::getline(rows, line);
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 7u) << line;
+    EXPECT_EQ(fields[0], c.reported ? "2" : "-");
+    EXPECT_EQ(fields[3].substr(0, 2), "3/");
+    EXPECT_EQ(std::stod(fields[5]) <= 0.05, c.reported);
+    EXPECT_EQ(fields[6], c.reported ? "yes" : "no");
+    EXPECT_TRUE(std::getline(rows, line) && line.rfind("Motif 1: carried by 5 of ", 0) == 0)
+        << line;
+    EXPECT_EQ(run.out.find("Motif 2: carried by 3 of ") != std::string::npos, c.reported);
   }
 }
 
