@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -339,6 +340,52 @@ TEST(Library, TakesEverySettingAtItsBounds) {
     const RunResult program = RunProgram(dir, arguments);
     EXPECT_EQ(program.status, 0) << program.err;
   }
+}
+
+// With --auto a refined element reaches as far as the longest window of
+// the length ladder, not only the longest of the default lengths: a
+// hairpin found by the ladder's shortest range is refined to the whole
+// element of two hairpins under a closing stem that holds it.
+TEST(Library, AutoRefinesAsFarAsTheLaddersLongestWindow) {
+  const std::string element = "GCAGCCAGUCCGAGUUCGCUCGGACAAGCAGGUGCGAAAGCACCUGAGGCUGC";
+  std::mt19937 rng(5);
+  const auto letters = [&rng](int count) {
+    std::string drawn;
+    for (int k = 0; k < count; ++k) drawn += "ACGU"[rng() % 4];
+    return drawn;
+  };
+  std::vector<helixsieve::Sequence> sequences;
+  std::vector<int> placed;  // 1-based start of each carrier's element
+  for (int k = 0; k < 9; ++k) {
+    std::string drawn = letters(10 + static_cast<int>(rng() % 40));
+    if (k < 6) {
+      placed.push_back(static_cast<int>(drawn.size()) + 1);
+      drawn += element;
+    }
+    drawn += letters(130 - static_cast<int>(drawn.size()));
+    sequences.push_back({(k < 6 ? "c" : "n") + std::to_string(k), drawn});
+  }
+  helixsieve::Settings settings;
+  settings.autoSearch = true;
+  settings.controls = 1;
+  settings.refine = true;
+  settings.maxProfiles = 1;
+  settings.workers = 2;
+  const helixsieve::Findings findings = helixsieve::FindMotifs(sequences, settings);
+  ASSERT_FALSE(findings.Motifs().empty());
+  const helixsieve::Motif& motif = findings.Motifs()[0];
+  int whole = 0;
+  for (const helixsieve::Row& row : motif.rows) {
+    if (row.name[0] != 'c' || !row.refined) continue;
+    const int start = placed[static_cast<std::size_t>(std::stoi(row.name.substr(1)))];
+    // The window found holds one hairpin of the element.
+    EXPECT_LT(row.end - row.start + 1, 31) << row.name;
+    whole += row.refined->start <= start + 1 &&
+                     row.refined->end >= start + static_cast<int>(element.size()) - 2
+                 ? 1
+                 : 0;
+  }
+  EXPECT_EQ(whole, 6);
 }
 
 // Sequences that give no search say so as the command line does, and the
