@@ -455,6 +455,40 @@ TEST(Members, RunSaysWhichFitJudgedTheMembers) {
   }
 }
 
+// Without --auto and without lengths the members run searches the default
+// lengths once, not the ladder of --auto.
+TEST(Members, WithoutAutoOneSearchOfTheDefaultLengths) {
+  ScratchDir dir;
+  dir.Write("in.fa", MakeSet(19, 5, 0, 3, 90).input);
+  const RunResult run = RunProgram(dir, {"-f", "in.fa", "--members", "--cpu", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\nMotifs of length range 20-40: "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Length range 1 of"), std::string::npos) << run.out;
+}
+
+// Standard input may be the input or the background, each with the other
+// read from a file.
+TEST(Members, StandardInputIsTheInputOrTheBackground) {
+  ScratchDir dir;
+  dir.Write("in.fa", MakeSet(9, 5, 0, 3, 100).input);
+  std::mt19937 rng(4);
+  std::string background;
+  for (int k = 0; k < 6; ++k)
+    background += ">bg" + std::to_string(k) + "\n" + RandomLetters(rng, 300) + "\n";
+  dir.Write("bg.fa", background);
+  const struct {
+    std::string input, background, stdinFile;
+  } cases[] = {{"-", "bg.fa", "in.fa"}, {"in.fa", "-", "bg.fa"}};
+  for (const auto& c : cases) {
+    const RunResult run =
+        RunProgram(dir, {"-f", c.input, "--background", c.background, "-l", "25", "-L", "40",
+                         "--cpu", "2"},
+                   (dir.Path() / c.stdinFile).string());
+    EXPECT_EQ(run.status, 0) << c.input << " " << run.err;
+    EXPECT_NE(run.out.find("Motif 1: carried by "), std::string::npos) << c.input << run.out;
+  }
+}
+
 TEST(Members, SameOutputsForOneAndFourThreads) {
   ScratchDir dir;
   dir.Write("in.fa", MakeSet(5, 5, 5, 4, 100).input);
