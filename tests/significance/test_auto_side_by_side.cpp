@@ -94,6 +94,33 @@ TEST(AutoSearchTest, SideBySideSaysAndFindsWhatOneAfterAnotherDoes) {
   }
 }
 
+// A range whose input search finds no profile needs no control search:
+// none is made where none has begun (here every one waits for the input
+// searches), so the controls searched are those of the ranges found.
+TEST(AutoSearchTest, SideBySideSearchesNoControlOfARangeWithoutProfile) {
+  const std::vector<std::vector<int>> cases = {{16, 20, 30, 45}, {20, 45}, {30}, {}};
+  for (const std::vector<int>& found : cases) {
+    SCOPED_TRACE(::testing::PrintToString(found));
+    const AutoSearch search(kRanges, 5, 3);
+    std::ostringstream progress;
+    std::vector<int> searched;  // the ranges' lower lengths, one per control search
+    search.RunSideBySide(
+        kInput,
+        [&](const LengthRange& range, std::ostream& out) { return InputSearch(range, out, found); },
+        [&searched](const LengthRange& range, const std::vector<std::string>& letters) {
+          searched.push_back(range.minLength);
+          return ControlSearch(range, letters);
+        },
+        [](std::size_t count, const std::function<void(std::size_t)>& task) {
+          return OnThreads(0, count, task);
+        },
+        progress);
+    std::vector<int> expected;
+    for (int minLength : found) expected.insert(expected.end(), 5, minLength);
+    EXPECT_EQ(searched, expected);
+  }
+}
+
 // An input search that fails ends the run with its exception once the
 // control searches already begun are done; nothing is left running.
 TEST(AutoSearchTest, SideBySideEndsWithTheInputSearchsFailure) {
