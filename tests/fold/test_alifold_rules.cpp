@@ -65,6 +65,35 @@ TEST(AliFoldRules, FoldsAsTheRowsLoopsAndPairScoresAdd) {
   for (const auto& c : kCases) EXPECT_EQ(Printed(helixfold::AliFold(Rows(c.rows))), c.expected) << c.rows;
 }
 
+TEST(AliFoldRules, LoopsSpanAtMostThirtyColumnsGapsIncluded) {
+  // GGGGGAAAACCCCC, its helix parted by columns of gaps alone: every row
+  // stacks across them (no base between the two pairs), as long as the loop
+  // they leave spans at most 30 columns, on either side; from 31 columns the
+  // helix cannot close over them.
+  const std::string stacked = "-8.70 -8.70 0.00";
+  const struct {
+    std::string rows;
+    std::string structure;
+    std::string energies;
+  } kCases[] = {
+      {"GGGGGAAAACCCCC", "(((((....)))))", stacked},
+      {"GGG" + std::string(29, '-') + "GGAAAACCCCC", "(((" + std::string(29, '.') + "((....)))))",
+       stacked},
+      {"GGG" + std::string(30, '-') + "GGAAAACCCCC", "(((" + std::string(30, '.') + "((....)))))",
+       stacked},
+      {"GGGGGAAAACC" + std::string(30, '-') + "CCC", "(((((....))" + std::string(30, '.') + ")))",
+       stacked},
+      {"GGG" + std::string(30, '-') + "GGAAAACCCCC&GGG" + std::string(30, '-') + "GGAAAACCCCC",
+       "(((" + std::string(30, '.') + "((....)))))", stacked},
+      {"GGG" + std::string(31, '-') + "GGAAAACCCCC", "(((" + std::string(37, '.') + ")))..",
+       "-4.40 -4.40 0.00"},
+      {"GGGGGAAAACC" + std::string(31, '-') + "CCC", "(((" + std::string(39, '.') + ")))",
+       "-3.90 -3.90 0.00"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(Printed(helixfold::AliFold(Rows(c.rows))), c.structure + " " + c.energies) << c.rows;
+}
+
 TEST(AliFoldRules, EvaluatesGivenStructures) {
   const struct {
     const char* rows;
