@@ -91,6 +91,40 @@ TEST(ConsensusModel, GapsCostWhatTheRowsShow) {
   }
 }
 
+// Opening an insert costs by how many rows insert there, whatever the
+// number of letters each inserts; a row inserting a long run makes each
+// letter after the first cheap, down to the floor, and single letters make
+// them dear, up to the ceiling.
+TEST(ConsensusModel, InsertsOpenPerRowAndExtendWithinTheirBounds) {
+  // Model columns GGA AA ACC; row 3 inserts eight letters before model
+  // column 3, row 4 one letter before model column 5.
+  const ConsensusModel model = ConsensusModel::Build(
+      {"GGA--------AA-ACC", "GGA--------AA-ACC", "GGAUUUUUUUUAA-ACC", "GGA--------AAGACC"},
+      std::string(17, '.'));
+  ASSERT_EQ(model.Length(), 8);
+  EXPECT_DOUBLE_EQ(model.Open(3), model.Open(5));
+  EXPECT_LT(model.Open(3), model.Open(4));
+  EXPECT_EQ(model.Insert(3), ConsensusModel::kMinInsert);
+  EXPECT_EQ(model.Insert(5), ConsensusModel::kMaxInsert);
+  EXPECT_GT(model.Insert(4), ConsensusModel::kMinInsert);
+  EXPECT_LT(model.Insert(4), ConsensusModel::kMaxInsert);
+}
+
+// Half of the rows filling a column is enough for it to be a model column.
+TEST(ConsensusModel, ColumnsHalfTheRowsFillOrMoreAreModelColumns) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::vector<int> columns;
+    const char* why;
+  };
+  for (const Case& c : {Case{{"GAAAC", "GAAAC", "G-AAC", "G-AAC"}, {0, 1, 2, 3, 4}, "two of four"},
+                        Case{{"GAAAC", "G-AAC", "G-AAC"}, {0, 2, 3, 4}, "one of three"},
+                        Case{{"GAAAC", "G-AAC"}, {0, 1, 2, 3, 4}, "one of two"}}) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(ConsensusModel::Build(c.rows, "(...)").Columns(), c.columns);
+  }
+}
+
 TEST(ConsensusModel, InputWithoutColumnsGivesAnEmptyModel) {
   struct Case {
     std::vector<std::string> rows;
