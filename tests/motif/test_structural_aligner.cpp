@@ -1,7 +1,7 @@
 // Alignment of element stretches, letters and pairs together: gaps opened
 // for insertions, letters beyond the other rows' ends, transitions against
-// transversions, a row realigned with the consensus in view, and the rows'
-// own-fold states.
+// transversions, gaps costing by the rows that hold letters, ties, a row
+// realigned with the consensus in view, and the rows' own-fold states.
 #include <string>
 #include <vector>
 
@@ -19,6 +19,57 @@ TEST(StructuralAligner, ProgressiveAlignmentOpensGapsForInsertions) {
   EXPECT_EQ(aligned[0], "GATTAC---AGATTACA");
   EXPECT_EQ(aligned[2], "GATTACTTTAGATTACA");
   EXPECT_EQ(aligned[3], std::string(17, '-'));
+}
+
+// A letter placed between two columns it does not match goes where it is a
+// transition (A/G, C/T) rather than a transversion.
+TEST(StructuralAligner, TransitionsScoreAboveTransversions) {
+  const struct {
+    const char* column;
+    const char* letter;
+    std::vector<int> placed;
+  } kCases[] = {
+      {"AT", "G", {0, -1}},  // G/A against G/T
+      {"TA", "C", {0, -1}},  // C/T against C/A
+      {"CA", "T", {0, -1}},  // T/C against T/A
+      {"TA", "G", {-1, 0}},  // G/A against G/T, the other way round
+  };
+  for (const auto& c : kCases) {
+    const std::vector<std::vector<int>> placed =
+        StructuralAligner::PlaceAll({c.column}, {c.letter});
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0], c.placed) << c.letter << " to " << c.column;
+  }
+}
+
+// Letters before the other rows' first column or after their last cost end
+// gaps alone, on either side: two rows that overlap in part align the same
+// whichever comes first.
+TEST(StructuralAligner, RowsOverlappingInPartAlignTheSameInEitherOrder) {
+  const std::string first = "GCTCGCGGGCGCGG", second = "AAGTCAGGTGGC";
+  EXPECT_EQ(StructuralAligner::AlignProgressively({first, second}),
+            (std::vector<std::string>{"--GCTCGCGGGCGCGG", "AAGTCAGGTGGC----"}));
+  EXPECT_EQ(StructuralAligner::AlignProgressively({second, first}),
+            (std::vector<std::string>{"AAGTCAGGTGGC----", "--GCTCGCGGGCGCGG"}));
+}
+
+// A gap costs in proportion to the share of the other rows holding letters
+// in its columns: ACCC opens one where half the rows have none, between its
+// two C's, rather than at its end against C's in every row.
+TEST(StructuralAligner, GapsCostByTheShareOfRowsHoldingLetters) {
+  EXPECT_EQ(StructuralAligner::AlignProgressively({"ACCAC", "C", "ACCC"}),
+            (std::vector<std::string>{"ACCAC", "----C", "ACC-C"}));
+}
+
+// Alignments that score the same go one way every time: a gap among letters
+// alike comes before them.
+TEST(StructuralAligner, TiesPutGapsBeforeLettersAlike) {
+  EXPECT_EQ(StructuralAligner::AlignProgressively({"GATTACA", "GATTTACA"}),
+            (std::vector<std::string>{"GA-TTACA", "GATTTACA"}));
+  EXPECT_EQ(StructuralAligner::AlignProgressively({"CCCC", "CC"}),
+            (std::vector<std::string>{"CCCC", "--CC"}));
+  EXPECT_EQ(StructuralAligner::AlignProgressively({"CAAC", "CAAAC"}),
+            (std::vector<std::string>{"-CAAC", "CAAAC"}));
 }
 
 // A row whose 5' arm sits one column out of phase with its 3' arm: aligned
@@ -56,6 +107,10 @@ TEST(StructuralAligner, OwnFoldStatesLineUpStems) {
   EXPECT_EQ(unmarked(StructuralAligner::AlignProgressively(marked, 0.0)), letters);
   EXPECT_EQ(unmarked(StructuralAligner::AlignProgressively(marked, 0.5)),
             (std::vector<std::string>{"GCTCGCGGGCGCGG", "-AAGTCAGGTGGC-"}));
+  // A marked row and an unmarked one: no state to compare, the letters
+  // alone align them, whatever the weight.
+  EXPECT_EQ(unmarked(StructuralAligner::AlignProgressively({marked[0], second}, 0.5)), letters);
+  EXPECT_EQ(unmarked(StructuralAligner::AlignProgressively({first, marked[1]}, 1.0)), letters);
   for (const std::string& row : marked) EXPECT_EQ(row.find_first_of("ACGT"), std::string::npos);
   EXPECT_EQ(unmarked(marked), (std::vector<std::string>{first, second}));
   // A fold of another length, or a letter that is no nucleotide: unmarked.
