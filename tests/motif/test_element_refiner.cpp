@@ -1,8 +1,11 @@
 // Refinement by realigning and refolding: a family of stem-loops found by
 // its upper part, whose lower stem (covarying, behind a bulge placed
 // differently in some rows) lies in random flanks, refined into the whole
-// element; bad input that must leave regions as they are without a crash;
-// the structural alignment of rows; the same result for every thread count.
+// element and no further; rows found on another hairpin or on a twin of the
+// element moving to it; both sides of the pairs realigned; the rows' own
+// folds guiding where the consensus forms no pair; bad input that must
+// leave regions as they are without a crash; the same result for every
+// thread count.
 #include <algorithm>
 #include <random>
 #include <string>
@@ -124,6 +127,28 @@ TEST(ElementRefiner, PlantedStemLoopIsRefinedIntoTheWholeElement) {
     EXPECT_EQ(again.rows[index].aligned, refined.rows[index].aligned);
 }
 
+// Realigning the stretches to the element's model may pull in a chance pair
+// of flank letters beside it, folding a little lower: that does not replace
+// the element found, which stays the planted one in every row.
+TEST(ElementRefiner, AChancePairBesideTheElementDoesNotGrowIt) {
+  const struct {
+    int rows;
+    unsigned seed;
+  } kCases[] = {{5, 903}, {4, 1624}, {5, 1967}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    const Planted planted = PlantedFamily(c.rows, c.seed);
+    const Motif refined = ElementRefiner::Refine(planted.motif, 40);
+    ExpectWellFormed(planted.motif, refined);
+    EXPECT_EQ(refined.consensus, "((((((.(((((......)))))))))))");
+    for (std::size_t index = 0; index < refined.rows.size(); ++index) {
+      const MotifRow& row = refined.rows[index];
+      EXPECT_EQ(row.start, planted.elementStart[index]) << row.aligned;
+      EXPECT_EQ(row.end, planted.elementEnd[index]) << row.aligned;
+    }
+  }
+}
+
 // The search keeps one window of each sequence, and in a few it is a
 // hairpin of another kind, far from the element: such rows move to their
 // element, found by the element's model over the whole sequence (here one
@@ -166,6 +191,38 @@ TEST(ElementRefiner, RowsFoundOnAnotherHairpinMoveToTheirElement) {
   const MotifRow& kept = refined.rows[9];
   EXPECT_LE(kept.start, none.end);
   EXPECT_GE(kept.end, none.start);
+}
+
+// A region the search found on a twin of the element's 5' half (whose 3'
+// half pairs with nothing), the row's element eight letters after the twin:
+// the realignment to the element's model searches that far beside the
+// letters the row holds, and the row takes its element as the others do.
+TEST(ElementRefiner, ARowOnATwinOfTheElementTakesTheElementBesideIt) {
+  Planted planted = PlantedFamily(5, 5);
+  std::mt19937 random(163);
+  MotifRow& row = planted.motif.rows[0];
+  const int start = planted.elementStart[0] - 1;
+  const std::string sequence = row.sequenceLetters;
+  const std::string twin = sequence.substr(start, 18) + RandomFlank(random, 11);
+  const std::string spacer = RandomFlank(random, 8);
+  row.sequenceLetters = sequence.substr(0, start) + twin + spacer + sequence.substr(start);
+  row.start = start + 8;
+  row.end = row.start + 15;
+  row.letters = row.aligned = row.sequenceLetters.substr(row.start - 1, 16);
+  const int moved = static_cast<int>(twin.size() + spacer.size());
+  planted.elementStart[0] += moved;
+  planted.elementEnd[0] += moved;
+
+  const Motif refined = ElementRefiner::Refine(planted.motif, 80);
+  ExpectWellFormed(planted.motif, refined);
+  EXPECT_EQ(refined.consensus, "((((((.(((((......)))))))))))");
+  for (std::size_t index = 0; index < refined.rows.size(); ++index) {
+    const MotifRow& each = refined.rows[index];
+    SCOPED_TRACE("row " + std::to_string(index + 1) + " " + each.aligned);
+    EXPECT_EQ(each.start, planted.elementStart[index]);
+    EXPECT_EQ(each.end, planted.elementEnd[index]);
+    EXPECT_EQ(each.structure, "((((((.(((((......)))))))))))");
+  }
 }
 
 // A motif of more regions than are aligned to each other: the rest are
@@ -424,6 +481,42 @@ TEST(ElementRefiner, OwnFoldsGuideWhereTheConsensusFormsNoPair) {
       whole += std::count(row.structure.begin(), row.structure.end(), '(') >= 6;
     EXPECT_GE(whole, 8);
   }
+}
+
+// One side of the pairs moves toward the other in a round, the other side
+// in the next, even where the first round moves nothing: here the 5' arms
+// stand as they are, and the second row's 3' arm has to move two columns
+// for that row to form the element's three pairs.
+TEST(ElementRefiner, BothSidesOfThePairsTakeTheirTurn) {
+  const Motif motif =
+      MotifOf({{"AGGCCATTCAGCCCT", Region(1, "---AGGCCATTCAGCCCT", std::string(18, '.'))},
+               {"GGGAGGTCCTCGCCCC", Region(1, "GGGAGGTC-CTCGCCCC-", std::string(18, '.'))}});
+  for (bool thorough : {false, true}) {
+    SCOPED_TRACE(thorough ? "thorough" : "quick");
+    const Motif refined = ElementRefiner::Refine(motif, 40, nullptr, thorough);
+    ExpectWellFormed(motif, refined);
+    EXPECT_EQ(refined.consensus, "(((......)))");
+    for (const MotifRow& row : refined.rows)
+      EXPECT_EQ(std::count(row.structure.begin(), row.structure.end(), '('), 3) << row.aligned;
+  }
+}
+
+// Three hairpins of one stem (a few letters changed), aligned out of phase
+// so that the consensus forms no pair at first: the own folds propose pairs
+// only on columns the consensus leaves free, never one that would take a
+// column from a consensus pair, and the element keeps the pairs it forms.
+TEST(ElementRefiner, OwnFoldsProposeNoPairOnAColumnTheConsensusPairs) {
+  const std::string dots(22, '.');
+  const Motif motif =
+      MotifOf({{"TCGTGCCCCACAGTTTAAAACTGCGCGAATCCG", Region(9, "CACAGTTTAAA-ACTGCG----", dots)},
+               {"GTGGATAGGAAAGTTAAGACACAACTTTCAACAAACG", Region(9, "GAAAGTT-AAGACACAACTTTC", dots)},
+               {"GCCAGGGACCAAGTTTGTAGAACTTGGTTAGCTAC", Region(9, "CCAAGTTTGTAGAACTTGG---", dots)}});
+  const Motif refined = ElementRefiner::Refine(motif, 40);
+  ExpectWellFormed(motif, refined);
+  EXPECT_EQ(std::count(refined.consensus.begin(), refined.consensus.end(), '('), 9)
+      << refined.consensus;
+  const std::string& third = refined.rows[2].structure;
+  EXPECT_EQ(std::count(third.begin(), third.end(), '('), 9) << third;
 }
 
 // Motifs refined by 1 and by 4 workers are the same, byte for byte.
